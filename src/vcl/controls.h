@@ -1,0 +1,128 @@
+// Controls: a parent, bounds, font, colour, visibility, tab order, a widget.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcl/backend.h"
+#include "vcl/classes.h"
+#include "vcl/graphics.h"
+
+namespace vcl {
+
+class TLayoutReader;
+struct TLayoutProperty;
+class TWinControl;
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  void SetParent(TWinControl* parent);
+
+  const TRect& BoundsRect() const { return bounds_; }
+  int Left() const { return bounds_.left; }
+  int Top() const { return bounds_.top; }
+  int Width() const { return bounds_.width; }
+  int Height() const { return bounds_.height; }
+  void SetBounds(const TRect& bounds);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  // Visible itself and every parent up to the form.
+  bool Showing() const;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+
+  // The font in effect: the parent's while ParentFont holds.
+  const TFont& Font() const;
+  bool ParentFont() const { return parent_font_; }
+  void SetFont(const TFont& font);  // also ends ParentFont
+
+  void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
+  bool HasOnClick() const { return static_cast<bool>(on_click_); }
+  // Runs OnClick. An exception escaping it is shown by the application and
+  // goes no further, so the caller (a platform callback) never sees one.
+  void Click();
+
+  TWidget* Widget() const { return widget_.get(); }
+
+  // One layout property; false when this class has no property of the name.
+  virtual bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r);
+  // Scales bounds and an own font by numerator / denominator.
+  virtual void ChangeScale(int numerator, int denominator);
+  // Fits the bounds to the content where the control sizes itself.
+  virtual void AdjustSize(TBackend& backend);
+  // Creates this control's widget, then its children's.
+  virtual void CreateWidgets(TBackend& backend);
+
+ protected:
+  virtual std::unique_ptr<TWidget> NewWidget(TBackend& backend) = 0;
+  // Tells the widget, if there is one yet, that the state changed.
+  void Changed();
+
+  // Groups of properties that several classes publish.
+  bool ReadCaption(const TLayoutProperty& p, TLayoutReader& r);
+  bool ReadColor(const TLayoutProperty& p, TLayoutReader& r);
+  bool ReadFont(const TLayoutProperty& p, TLayoutReader& r);
+  bool ReadOnClick(const TLayoutProperty& p, TLayoutReader& r);
+
+  std::unique_ptr<TWidget> widget_;
+
+ private:
+  bool OwnFont() const { return !parent_font_ || !parent_; }
+
+  TWinControl* parent_ = nullptr;
+  TRect bounds_;
+  bool visible_ = true;
+  std::string caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  bool parent_font_ = true;
+  TNotifyEvent on_click_;
+};
+
+// A control that can hold other controls and take the keyboard focus.
+class TWinControl : public TControl {
+ public:
+  using TControl::TControl;
+
+  const std::vector<TControl*>& Controls() const { return controls_; }
+
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int order) { tab_order_ = order; }
+  bool TabStop() const { return tab_stop_; }
+  void SetTabStop(bool stop) { tab_stop_ = stop; }
+  // Whether this kind of control can hold others in a layout.
+  virtual bool AcceptsControls() const { return false; }
+  bool CanFocus() const;
+  void SetFocus();
+
+  // The control that Tab (forward) or Shift+Tab reaches from `from`, among
+  // this control's descendants in tab order; from null, the first one.
+  TWinControl* FindNextControl(const TWinControl* from, bool forward) const;
+
+  bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  void ChangeScale(int numerator, int denominator) override;
+  void AdjustSize(TBackend& backend) override;
+  void CreateWidgets(TBackend& backend) override;
+
+ protected:
+  bool tab_stop_ = true;
+
+ private:
+  friend class TControl;
+  void TabList(std::vector<TWinControl*>& list) const;
+
+  std::vector<TControl*> controls_;
+  int tab_order_ = 0;
+};
+
+}  // namespace vcl

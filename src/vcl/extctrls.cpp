@@ -1,0 +1,56 @@
+#include "vcl/extctrls.h"
+
+#include <algorithm>
+
+#include "vcl/reader.h"
+
+namespace vcl {
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) { tab_stop_ = false; }
+
+bool TPanel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  auto bevel = [&] {
+    return r.Enum<TBevelCut>(p, {{"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}});
+  };
+  if (p.name == "BevelOuter") bevel_outer_ = bevel();
+  else if (p.name == "BevelInner") bevel_inner_ = bevel();
+  else if (p.name == "BevelWidth") bevel_width_ = r.NonNegative(p);
+  else return ReadCaption(p, r) || ReadColor(p, r) || ReadFont(p, r) || TWinControl::ReadProperty(p, r);
+  return true;
+}
+
+std::unique_ptr<TWidget> TPanel::NewWidget(TBackend& backend) {
+  return backend.CreatePanelWidget(*this, *Parent()->Widget());
+}
+
+void TShape::SetBrushColor(TColor color) {
+  brush_color_ = color;
+  Changed();
+}
+
+TRect TShape::FigureRect() const {
+  if (shape_ == stSquare || shape_ == stCircle) {
+    const int side = std::min(Width(), Height());
+    return {0, 0, side, side};
+  }
+  return {0, 0, Width(), Height()};
+}
+
+bool TShape::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  if (p.name == "Shape")
+    shape_ = r.Enum<TShapeType>(p, {{"stRectangle", stRectangle},
+                                    {"stSquare", stSquare},
+                                    {"stEllipse", stEllipse},
+                                    {"stCircle", stCircle}});
+  else if (p.name == "Brush.Color") brush_color_ = r.Color(p);
+  else if (p.name == "Pen.Color") pen_color_ = r.Color(p);
+  else if (p.name == "Pen.Width") pen_width_ = r.NonNegative(p);
+  else return TControl::ReadProperty(p, r);
+  return true;
+}
+
+std::unique_ptr<TWidget> TShape::NewWidget(TBackend& backend) {
+  return backend.CreateShapeWidget(*this, *Parent()->Widget());
+}
+
+}  // namespace vcl

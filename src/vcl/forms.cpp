@@ -1,0 +1,113 @@
+#include "vcl/forms.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+TApplication& TheApplication() {
+  static TApplication application(PlatformBackend());
+  return application;
+}
+}  // namespace
+
+TApplication* const Application = &TheApplication();
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {}
+
+// The controls go before the window so that no widget outlives its parent.
+TForm::~TForm() {
+  DestroyComponents();
+  if (Application->main_form_ == this) Application->main_form_ = nullptr;
+}
+
+void TForm::Close() {
+  if (Application->MainForm() == this) Application->Terminate();
+  else SetVisible(false);
+}
+
+bool TForm::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  TRect b = BoundsRect();
+  if (p.name == "ClientWidth") b.width = r.NonNegative(p);
+  else if (p.name == "ClientHeight") b.height = r.NonNegative(p);
+  else if (p.name == "Position")
+    position_ = r.Enum<TPosition>(p, {{"poDesigned", poDesigned},
+                                      {"poDefault", poDefault},
+                                      {"poDefaultPosOnly", poDefaultPosOnly},
+                                      {"poDefaultSizeOnly", poDefaultSizeOnly},
+                                      {"poScreenCenter", poScreenCenter}});
+  else if (p.name == "BorderStyle")
+    border_style_ = r.Enum<TFormBorderStyle>(p, {{"bsNone", bsNone},
+                                                 {"bsSingle", bsSingle},
+                                                 {"bsSizeable", bsSizeable},
+                                                 {"bsDialog", bsDialog},
+                                                 {"bsToolWindow", bsToolWindow},
+                                                 {"bsSizeToolWin", bsSizeToolWin}});
+  else if (p.name == "BorderIcons") {
+    const auto icons = r.Set(p, {"biSystemMenu", "biMinimize", "biMaximize"});
+    auto has = [&](std::string_view n) { return std::find(icons.begin(), icons.end(), n) != icons.end(); };
+    border_icons_ = {has("biSystemMenu"), has("biMinimize"), has("biMaximize")};
+  } else if (p.name == "PixelsPerInch" || p.name == "TextHeight") {
+    const int value = r.Integer(p);
+    if (value <= 0) r.Fail(p, "must be positive");
+    (p.name == "PixelsPerInch" ? pixels_per_inch_ : text_height_) = value;
+  } else if (p.name == "Width" || p.name == "Height") {
+    return false;  // a form's layout gives its client area
+  } else {
+    return ReadCaption(p, r) || ReadColor(p, r) || ReadFont(p, r) || TWinControl::ReadProperty(p, r);
+  }
+  SetBounds(b);
+  return true;
+}
+
+void TForm::ReadLayout(std::string_view text, const TFormBindings& bindings) {
+  TLayoutReader(*this, bindings).Read(ParseLayout(text));
+  ScaleToScreen(Application->Backend());
+}
+
+void TForm::ScaleToScreen(TBackend& backend) {
+  const int dpi = backend.ScreenDpi();
+  if (dpi > 0 && dpi != pixels_per_inch_) {
+    ChangeScale(dpi, pixels_per_inch_);
+    text_height_ = MulDiv(text_height_, dpi, pixels_per_inch_);
+    pixels_per_inch_ = dpi;
+  }
+  AdjustSize(backend);
+}
+
+std::unique_ptr<TWidget> TForm::NewWidget(TBackend& backend) { return backend.CreateFormWidget(*this); }
+
+TApplication::TApplication(TBackend& backend) : TComponent(nullptr), backend_(backend) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() { backend_.Initialize(); }
+
+int TApplication::Run() {
+  if (startup_failed_ || !main_form_) return 1;
+  main_form_->CreateWidgets(backend_);
+  backend_.Run(*main_form_);
+  // Free the windows while the platform is still fully there, rather than
+  // among the static destructors at exit.
+  main_form_ = nullptr;
+  DestroyComponents();
+  return 0;
+}
+
+void TApplication::Terminate() { backend_.Quit(); }
+
+void TApplication::Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    ShowException(e.what());
+  } catch (...) {
+    ShowException("Unknown exception");
+  }
+}
+
+void TApplication::ShowException(const std::string& message) {
+  backend_.ShowMessage(main_form_ ? main_form_->Caption() : std::string(), message);
+}
+
+}  // namespace vcl

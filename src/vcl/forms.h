@@ -1,0 +1,112 @@
+// Top-level windows and the application object that runs them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vcl/controls.h"
+#include "vcl/reader.h"
+
+namespace vcl {
+
+enum class TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+using enum TPosition;
+enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using enum TFormBorderStyle;
+
+struct TBorderIcons {
+  bool system_menu = true;
+  bool minimize = true;
+  bool maximize = true;
+  bool operator==(const TBorderIcons&) const = default;
+};
+
+// A top-level window. A derived form reads its layout in its constructor;
+// the layout's own bounds are its client area.
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  int ClientWidth() const { return Width(); }
+  int ClientHeight() const { return Height(); }
+  TPosition Position() const { return position_; }
+  TFormBorderStyle BorderStyle() const { return border_style_; }
+  const TBorderIcons& BorderIcons() const { return border_icons_; }
+  int PixelsPerInch() const { return pixels_per_inch_; }
+  int TextHeight() const { return text_height_; }
+  bool AcceptsControls() const override { return true; }
+
+  // Closes the window; closing the main form ends the application.
+  void Close();
+
+  bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+
+ protected:
+  // Builds the controls from the layout, binds them to the fields and
+  // methods, and scales everything once to the screen's density.
+  void ReadLayout(std::string_view text, const TFormBindings& bindings);
+
+  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+
+ private:
+  void ScaleToScreen(TBackend& backend);
+
+  TPosition position_ = poDesigned;
+  TFormBorderStyle border_style_ = bsSizeable;
+  TBorderIcons border_icons_;
+  int pixels_per_inch_ = 96;
+  int text_height_ = 13;
+};
+
+class TApplication : public TComponent {
+ public:
+  static constexpr std::string_view kClassName = "TApplication";
+  explicit TApplication(TBackend& backend);
+  ~TApplication() override;
+  std::string_view ClassName() const override { return kClassName; }
+
+  void Initialize();
+
+  // Creates a form owned by the application; the first becomes the main
+  // form. A failure is reported at once and makes Run() return non-zero.
+  template <class T>
+  void CreateForm(T*& form) {
+    form = nullptr;
+    try {
+      form = new T(this);
+      if (!main_form_) main_form_ = form;
+    } catch (const std::exception& e) {
+      startup_failed_ = true;
+      backend_.ReportStartupError(e.what());
+    }
+  }
+
+  // Shows the main form and dispatches input until Terminate(). Returns the
+  // process's exit code: 0 after a normal run, 1 if start-up failed.
+  int Run();
+  void Terminate();
+
+  TForm* MainForm() const { return main_form_; }
+  TBackend& Backend() const { return backend_; }
+
+  // Runs an event handler; an exception from it is shown in a message box
+  // and goes no further.
+  void Dispatch(const std::function<void()>& handler);
+  void ShowException(const std::string& message);
+
+ private:
+  friend class TForm;
+
+  TBackend& backend_;
+  TForm* main_form_ = nullptr;
+  bool startup_failed_ = false;
+};
+
+// The one application object of the process, on the platform's backend.
+extern TApplication* const Application;
+
+}  // namespace vcl

@@ -1,0 +1,44 @@
+#include "vcl/stdctrls.h"
+
+#include "vcl/reader.h"
+
+namespace vcl {
+
+bool TLabel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  if (p.name == "Alignment")
+    alignment_ = r.Enum<TAlignment>(
+        p, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}});
+  else if (p.name == "AutoSize") auto_size_ = r.Boolean(p);
+  else return ReadCaption(p, r) || ReadFont(p, r) || ReadOnClick(p, r) || TControl::ReadProperty(p, r);
+  return true;
+}
+
+void TLabel::AdjustSize(TBackend& backend) {
+  if (!auto_size_) return;
+  if (const auto extent = backend.TextExtent(Font(), Caption()))
+    SetBounds({Left(), Top(), extent->width, extent->height});
+}
+
+std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
+  return backend.CreateLabelWidget(*this, *Parent()->Widget());
+}
+
+bool TButton::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  return ReadCaption(p, r) || ReadFont(p, r) || ReadOnClick(p, r) || TWinControl::ReadProperty(p, r);
+}
+
+std::unique_ptr<TWidget> TButton::NewWidget(TBackend& backend) {
+  return backend.CreateButtonWidget(*this, *Parent()->Widget());
+}
+
+bool TMemo::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
+  if (p.name == "Lines.Strings") lines_.Assign(r.Strings(p));
+  else return ReadColor(p, r) || ReadFont(p, r) || TWinControl::ReadProperty(p, r);
+  return true;
+}
+
+std::unique_ptr<TWidget> TMemo::NewWidget(TBackend& backend) {
+  return backend.CreateMemoWidget(*this, *Parent()->Widget());
+}
+
+}  // namespace vcl

@@ -1,0 +1,62 @@
+// Static text, push buttons and the multi-line text box.
+#pragma once
+
+#include "vcl/controls.h"
+
+namespace vcl {
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+using enum TAlignment;
+
+// One line of text that never wraps. With AutoSize it fits its box to the
+// text; without, text wider than the box is cut off.
+class TLabel : public TControl {
+ public:
+  static constexpr std::string_view kClassName = "TLabel";
+  using TControl::TControl;
+  std::string_view ClassName() const override { return kClassName; }
+
+  TAlignment Alignment() const { return alignment_; }
+  bool AutoSize() const { return auto_size_; }
+
+  bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  void AdjustSize(TBackend& backend) override;
+
+ protected:
+  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+
+ private:
+  TAlignment alignment_ = taLeftJustify;
+  bool auto_size_ = true;
+};
+
+class TButton : public TWinControl {
+ public:
+  static constexpr std::string_view kClassName = "TButton";
+  using TWinControl::TWinControl;
+  std::string_view ClassName() const override { return kClassName; }
+
+  bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+
+ protected:
+  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+};
+
+class TMemo : public TWinControl {
+ public:
+  static constexpr std::string_view kClassName = "TMemo";
+  using TWinControl::TWinControl;
+  std::string_view ClassName() const override { return kClassName; }
+
+  const TStrings& Lines() const { return lines_; }
+
+  bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+
+ protected:
+  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+
+ private:
+  TStrings lines_;
+};
+
+}  // namespace vcl

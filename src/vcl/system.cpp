@@ -1,0 +1,33 @@
+#include "vcl/system.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "vcl/backend.h"
+
+namespace vcl {
+
+std::uint32_t RandSeed = 0;
+
+namespace {
+TClockSource& ClockOverride() {
+  static TClockSource clock;
+  return clock;
+}
+}  // namespace
+
+void SetClockSource(TClockSource clock) { ClockOverride() = std::move(clock); }
+
+void Randomize() {
+  const TClockSource& clock = ClockOverride();
+  RandSeed = clock ? clock() : PlatformBackend().ClockReading();
+}
+
+int Random(int range) {
+  if (range <= 0) throw std::invalid_argument("Random: range must be positive");
+  // Linear congruential step; the high bits of the new seed choose the value.
+  RandSeed = RandSeed * 134775813u + 1u;
+  return static_cast<int>((std::uint64_t{RandSeed} * std::uint32_t(range)) >> 32);
+}
+
+}  // namespace vcl

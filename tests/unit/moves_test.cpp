@@ -1,0 +1,43 @@
+// The move list that the layout carries against the match texts of the spin.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+using namespace vcl;
+
+namespace {
+
+const char* const kLimbs[] = {"Левая рука", "Правая рука", "Левая нога", "Правая нога"};
+const char* const kColourWords[] = {"красное", "синее", "зеленое", "желтое"};
+const TColor kColours[] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
+
+TEST_F(FormTest, MemoHoldsTheSixteenMoveTextsInListOrder) {
+  const TStrings& lines = form->Memo1->Lines();
+  ASSERT_EQ(lines.Count(), 16);
+  for (int i = 0; i < 16; ++i) {
+    const std::string expected = std::string(kLimbs[i / 4]) + " - " + kColourWords[i % 4];
+    EXPECT_EQ(lines[i], expected) << "line " << i;
+    EXPECT_EQ(Moves[static_cast<std::size_t>(i)].text, lines[i]) << "match text " << i;
+    EXPECT_EQ(Moves[static_cast<std::size_t>(i)].color, kColours[i % 4]) << "colour of move " << i;
+  }
+}
+
+TEST_F(FormTest, EachLimbPaintsItsOwnCircle) {
+  const TShape* expected[] = {form->Shape4, form->Shape1, form->Shape2, form->Shape3};
+  for (std::size_t i = 0; i < Moves.size(); ++i)
+    EXPECT_EQ(form->Circle(Moves[i].limb), expected[i / 4]) << Moves[i].text;
+}
+
+TEST(MoveTexts, HaveOneAsciiHyphenBetweenSingleSpacesAndNothingElse) {
+  for (const TMove& move : Moves) {
+    const std::string text(move.text);
+    const auto dash = text.find(" - ");
+    ASSERT_NE(dash, std::string::npos) << text;
+    EXPECT_EQ(text.find('-'), dash + 1) << text;
+    EXPECT_EQ(text.find("  "), std::string::npos) << text;
+    EXPECT_NE(text.front(), ' ');
+    EXPECT_NE(text.back(), ' ');
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// Start: reseed from the clock, draw one of sixteen lines, show it, paint.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+#include "test_support.h"
+
+using namespace vcl;
+
+namespace {
+
+struct Draw {
+  std::uint32_t reading;
+  int index;
+  const char* circle;
+  TColor colour;
+};
+
+// Clock readings chosen so that the generator's first draw after reseeding
+// gives each index once.
+constexpr Draw kDraws[] = {
+    {0x00000000, 0, "Shape4", RGB(255, 0, 0)},    {0x119d08ef, 1, "Shape4", RGB(0, 0, 255)},
+    {0xef1361cd, 2, "Shape4", RGB(0, 128, 0)},    {0xcc89baab, 3, "Shape4", RGB(255, 255, 0)},
+    {0xaa001389, 4, "Shape1", RGB(255, 0, 0)},    {0x87766c67, 5, "Shape1", RGB(0, 0, 255)},
+    {0x64ecc545, 6, "Shape1", RGB(0, 128, 0)},    {0x42631e23, 7, "Shape1", RGB(255, 255, 0)},
+    {0x1fd97701, 8, "Shape2", RGB(255, 0, 0)},    {0xfd4fcfdf, 9, "Shape2", RGB(0, 0, 255)},
+    {0xdac628bd, 10, "Shape2", RGB(0, 128, 0)},   {0xb83c819b, 11, "Shape2", RGB(255, 255, 0)},
+    {0x95b2da79, 12, "Shape3", RGB(255, 0, 0)},   {0x73293357, 13, "Shape3", RGB(0, 0, 255)},
+    {0x509f8c35, 14, "Shape3", RGB(0, 128, 0)},   {0x2e15e513, 15, "Shape3", RGB(255, 255, 0)},
+};
+
+const char* const kCircles[] = {"Shape1", "Shape2", "Shape3", "Shape4"};
+
+TShape& CircleNamed(TForm1& form, std::string_view name) {
+  return *static_cast<TShape*>(form.FindComponent(name));
+}
+
+TEST_F(FormTest, FirstPressShowsTheDrawnLineAndPaintsOnlyItsCircle) {
+  for (const Draw& d : kDraws) {
+    SCOPED_TRACE(d.index);
+    SetUp();
+    EXPECT_EQ(form->Label1->Caption(), "");
+    PressStart(d.reading);
+    EXPECT_EQ(form->Label1->Caption(), form->Memo1->Lines()[d.index]);
+    for (const char* name : kCircles)
+      EXPECT_EQ(CircleNamed(*form, name).BrushColor(), name == std::string_view(d.circle) ? d.colour : clWhite)
+          << name;
+  }
+}
+
+TEST_F(FormTest, PressesReplaceTheirLimbsColourAndKeepTheOthers) {
+  PressStart(kDraws[0].reading);   // left hand red
+  PressStart(kDraws[13].reading);  // right foot blue
+  PressStart(kDraws[3].reading);   // left hand yellow
+  EXPECT_EQ(form->Label1->Caption(), "Левая рука - желтое");
+  EXPECT_EQ(form->Shape4->BrushColor(), clYellow);
+  EXPECT_EQ(form->Shape3->BrushColor(), clBlue);
+  EXPECT_EQ(form->Shape1->BrushColor(), clWhite);
+  EXPECT_EQ(form->Shape2->BrushColor(), clWhite);
+}
+
+TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
+  form->CreateWidgets(Backend());
+  auto changes = [](const TControl* c) { return static_cast<headless::THeadlessWidget*>(c->Widget())->changes; };
+  PressStart(kDraws[6].reading);
+  const std::string first = form->Label1->Caption();
+  PressStart(kDraws[6].reading);
+  EXPECT_EQ(form->Label1->Caption(), first);
+  EXPECT_EQ(form->Shape1->BrushColor(), clGreen);
+  // Each press told the label and the one circle to repaint, nothing else.
+  EXPECT_EQ(changes(form->Label1), 2);
+  EXPECT_EQ(changes(form->Shape1), 2);
+  const TControl* untouched[] = {form->Shape2, form->Shape3, form->Shape4, form->Panel1, form->Memo1, form.get()};
+  for (const TControl* c : untouched)
+    EXPECT_EQ(changes(c), 0) << c->Name();
+}
+
+TEST_F(FormTest, EveryMoveIsEquallyLikelyOverManyPresses) {
+  // A clock that advances by an irregular number of nanoseconds between
+  // presses, as a person's presses would.
+  std::mt19937 gaps(20261215);
+  std::uniform_int_distribution<std::uint32_t> gap(50'000'000, 900'000'000);
+  std::array<int, 16> counts{};
+  constexpr int kPresses = 16000;
+  for (int n = 0; n < kPresses; ++n) {
+    clock += gap(gaps);
+    Randomize();
+    const int i = Random(16);
+    ASSERT_GE(i, 0);
+    ASSERT_LT(i, 16);
+    ++counts[static_cast<std::size_t>(i)];
+  }
+  const double expected = kPresses / 16.0;
+  double chi2 = 0;
+  for (int c : counts) chi2 += (c - expected) * (c - expected) / expected;
+  EXPECT_LT(chi2, 37.70) << "chi-square with 15 degrees of freedom, p = 0.001";
+}
+
+TEST_F(FormTest, TheBoundIsSixteenWhateverTheListLength) {
+  // A seventeenth line is never drawn.
+  form = std::make_unique<TForm1>(nullptr, EditedLayout("'Правая нога - желтое')", "'Правая нога - желтое'\n'extra')"));
+  std::mt19937 readings(7);
+  for (int n = 0; n < 2000; ++n) {
+    PressStart(readings());
+    ASSERT_NE(form->Label1->Caption(), "extra");
+  }
+}
+
+TEST_F(FormTest, AShortListFailsThePressWithAMessageAndTheProgramGoesOn) {
+  form = std::make_unique<TForm1>(nullptr, EditedLayout("\n      'Правая нога - желтое')", ")"));
+  PressStart(kDraws[15].reading);
+  ASSERT_EQ(Backend().messages.size(), 1u);
+  EXPECT_NE(Backend().messages[0].find("List index out of bounds (15)"), std::string::npos) << Backend().messages[0];
+  PressStart(kDraws[4].reading);
+  EXPECT_EQ(form->Label1->Caption(), "Правая рука - красное");
+  EXPECT_EQ(form->Shape1->BrushColor(), clRed);
+}
+
+TEST_F(FormTest, ALineThatNamesNoMoveIsShownAndPaintsNothing) {
+  form = std::make_unique<TForm1>(nullptr, EditedLayout("'Левая рука - красное'", "'Левая рука - КРАСНОЕ'"));
+  PressStart(kDraws[0].reading);
+  EXPECT_EQ(form->Label1->Caption(), "Левая рука - КРАСНОЕ");
+  for (const char* name : kCircles) EXPECT_EQ(CircleNamed(*form, name).BrushColor(), clWhite) << name;
+}
+
+}  // namespace

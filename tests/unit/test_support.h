@@ -1,0 +1,48 @@
+// Shared helpers for the unit tests: the headless backend reset between
+// tests, and the main window built from the embedded layout.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Unit1.h"
+#include "headless/headless.h"
+#include "vcl/system.h"
+
+inline vcl::headless::THeadlessBackend& Backend() { return vcl::headless::Headless(); }
+
+// A fresh main window at 96 DPI with a clock that the test sets.
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Backend() = vcl::headless::THeadlessBackend();
+    vcl::SetClockSource([this] { return clock; });
+    form = std::make_unique<TForm1>(nullptr);
+    Form1 = form.get();
+  }
+  void TearDown() override {
+    Form1 = nullptr;
+    form.reset();
+    vcl::SetClockSource({});
+  }
+
+  // One press of Start at the given clock reading.
+  void PressStart(std::uint32_t reading) {
+    clock = reading;
+    form->Button1->Click();
+  }
+
+  std::uint32_t clock = 0;
+  std::unique_ptr<TForm1> form;
+};
+
+// The embedded layout with one piece of text replaced; the piece must occur.
+inline std::string EditedLayout(std::string_view from, std::string_view to) {
+  std::string text(Unit1Layout());
+  const auto at = text.find(from);
+  if (at == std::string::npos) ADD_FAILURE() << "layout has no '" << from << "'";
+  else text.replace(at, from.size(), to);
+  return text;
+}
