@@ -1,0 +1,364 @@
+// The class layer's widgets on FLTK 1.3 (X11, fonts through Xft/fontconfig).
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Multiline_Output.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/stdctrls.h"
+
+namespace vcl {
+namespace {
+
+constexpr TColor kButtonFace = RGB(240, 240, 240);
+constexpr TColor kButtonHighlight = RGB(255, 255, 255);
+constexpr TColor kButtonShadow = RGB(160, 160, 160);
+
+Fl_Color ToFl(TColor c) {
+  if (c == clBtnFace) c = kButtonFace;
+  else if (c == clWindowText) c = clBlack;
+  return fl_rgb_color(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+// FLTK numbers its fonts; each face and weight gets a number of its own the
+// first time it is asked for. Black faces are bold weights, so their
+// stand-ins must be bold too.
+Fl_Font FontFor(const TFont& font) {
+  static std::map<std::string, Fl_Font> fonts;
+  const bool black = font.name.size() > 6 && font.name.ends_with(" Black");
+  const bool bold = font.style.bold || black;
+  const std::string key = std::string(font.style.italic ? (bold ? "P" : "I") : (bold ? "B" : " ")) + font.name;
+  auto [it, added] = fonts.try_emplace(key, FL_FREE_FONT + static_cast<Fl_Font>(fonts.size()));
+  if (added) Fl::set_font(it->second, it->first.c_str());  // FLTK keeps the pointer
+  return it->second;
+}
+
+void ApplyFont(Fl_Widget& w, const TFont& font) {
+  w.labelfont(FontFor(font));
+  w.labelsize(font.PixelHeight());
+  w.labelcolor(ToFl(font.color));
+}
+
+// FLTK places every widget relative to its window, not to its parent.
+TRect WindowRect(const TControl& c) {
+  TRect r = c.BoundsRect();
+  for (const TControl* p = c.Parent(); p && p->Parent(); p = p->Parent()) {
+    r.left += p->Left();
+    r.top += p->Top();
+  }
+  return r;
+}
+
+void ApplyBoundsAndVisibility(Fl_Widget& w, const TControl& c) {
+  const TRect r = WindowRect(c);
+  if (w.x() != r.left || w.y() != r.top || w.w() != r.width || w.h() != r.height)
+    w.resize(r.left, r.top, r.width, r.height);
+  if (c.Visible()) w.show();
+  else w.hide();
+}
+
+void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
+
+// What every widget of this backend is: a parent's widget is always one.
+class TFlBase : public TWidget {
+ public:
+  virtual Fl_Widget* Raw() const = 0;
+};
+
+// Owns one FLTK widget inside its parent's group.
+template <class W, class C>
+class TFlWidget : public TFlBase {
+ public:
+  TFlWidget(C& control, W* widget, TWidget* parent) : control_(control), w_(widget) {
+    Fl_Group::current(nullptr);
+    w_->user_data(&control_);
+    if (parent) static_cast<Fl_Group*>(static_cast<TFlBase*>(parent)->Raw())->add(w_);
+  }
+  ~TFlWidget() override {
+    if (Fl_Group* p = w_->parent()) p->remove(w_);
+    delete w_;
+  }
+  void Changed() override {
+    Sync();
+    w_->redraw();
+  }
+  void SetFocus() override { w_->take_focus(); }
+  Fl_Widget* Raw() const override { return w_; }
+
+ protected:
+  virtual void Sync() { ApplyBoundsAndVisibility(*w_, control_); }
+
+  C& control_;
+  W* w_;
+};
+
+class TFormWindow : public Fl_Double_Window {
+ public:
+  explicit TFormWindow(TForm& form) : Fl_Double_Window(form.ClientWidth(), form.ClientHeight()), form_(form) {
+    end();
+    resizable(nullptr);    // controls stay where they are when the window is resized
+    size_range(1, 1);      // ... and it can be resized at all
+    callback(OnClose, &form_);
+  }
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
+        !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
+      const auto* focused = Fl::focus() && Fl::focus() != this
+                                ? dynamic_cast<TWinControl*>(static_cast<TControl*>(Fl::focus()->user_data()))
+                                : nullptr;
+      if (TWinControl* next = form_.FindNextControl(focused, !(Fl::event_state() & FL_SHIFT))) next->SetFocus();
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+ private:
+  static void OnClose(Fl_Widget*, void* form) {
+    // FLTK closes a window on Escape too; only a close request closes ours.
+    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+    Application->Dispatch([form] { static_cast<TForm*>(form)->Close(); });
+  }
+
+  TForm& form_;
+};
+
+class TFormWidget : public TFlWidget<TFormWindow, TForm> {
+ public:
+  explicit TFormWidget(TForm& form) : TFlWidget(form, new TFormWindow(form), nullptr) { Sync(); }
+
+ protected:
+  void Sync() override {
+    w_->copy_label(control_.Caption().c_str());
+    w_->color(ToFl(control_.Color()));
+  }
+};
+
+// Static text drawn without FLTK's '@' symbols, so any text shows as it is.
+class TLabelBox : public Fl_Box {
+ public:
+  explicit TLabelBox(const TLabel& label) : Fl_Box(0, 0, 0, 0), label_(label) { box(FL_NO_BOX); }
+
+  void draw() override {
+    static constexpr Fl_Align kAlign[] = {FL_ALIGN_LEFT, FL_ALIGN_RIGHT, FL_ALIGN_CENTER};
+    const Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP | kAlign[static_cast<int>(label_.Alignment())];
+    fl_font(FontFor(label_.Font()), label_.Font().PixelHeight());
+    fl_color(ToFl(label_.Font().color));
+    // A label of fixed size cuts off what does not fit; it never wraps.
+    fl_push_clip(x(), y(), w(), h());
+    fl_draw(label_.Caption().c_str(), x(), y(), w(), h(), align, nullptr, 0);
+    fl_pop_clip();
+  }
+
+ private:
+  const TLabel& label_;
+};
+
+class TLabelWidget : public TFlWidget<TLabelBox, TLabel> {
+ public:
+  TLabelWidget(TLabel& label, TWidget& parent) : TFlWidget(label, new TLabelBox(label), &parent) { Sync(); }
+
+ protected:
+  void Sync() override {
+    TFlWidget::Sync();
+    // The caption may be shorter than before: repaint what lies behind it.
+    if (w_->parent()) w_->parent()->damage(FL_DAMAGE_ALL, w_->x(), w_->y(), w_->w(), w_->h());
+  }
+};
+
+// A push button that Enter presses too, as Space does, while it has focus.
+class TPushButton : public Fl_Button {
+ public:
+  TPushButton() : Fl_Button(0, 0, 0, 0) {
+    clear_flag(SHORTCUT_LABEL);  // captions carry no keyboard accelerators
+    callback(OnClickCallback);
+  }
+
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
+        !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
+      do_callback();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+};
+
+class TButtonWidget : public TFlWidget<TPushButton, TButton> {
+ public:
+  TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(), &parent) { Sync(); }
+
+ protected:
+  void Sync() override {
+    TFlWidget::Sync();
+    w_->copy_label(control_.Caption().c_str());
+    ApplyFont(*w_, control_.Font());
+    if (!control_.TabStop()) w_->clear_visible_focus();
+  }
+};
+
+class TMemoWidget : public TFlWidget<Fl_Multiline_Output, TMemo> {
+ public:
+  TMemoWidget(TMemo& memo, TWidget& parent) : TFlWidget(memo, new Fl_Multiline_Output(0, 0, 0, 0), &parent) { Sync(); }
+
+ protected:
+  void Sync() override {
+    TFlWidget::Sync();
+    std::string text;
+    for (const std::string& line : control_.Lines().Lines()) text += line + '\n';
+    w_->value(text.c_str());
+    w_->textfont(FontFor(control_.Font()));
+    w_->textsize(control_.Font().PixelHeight());
+  }
+};
+
+// A panel: its colour, a bevel of highlight above and left and shadow below
+// and right (or the reverse when lowered), and its controls.
+class TPanelGroup : public Fl_Group {
+ public:
+  explicit TPanelGroup(const TPanel& panel) : Fl_Group(0, 0, 0, 0), panel_(panel) {
+    end();
+    resizable(nullptr);
+  }
+
+  void draw() override {
+    fl_rectf(x(), y(), w(), h(), ToFl(panel_.Color()));
+    int inset = 0;
+    for (TBevelCut cut : {panel_.BevelOuter(), panel_.BevelInner()}) {
+      if (cut == bvNone) continue;
+      const TColor top_left = cut == bvRaised ? kButtonHighlight : kButtonShadow;
+      const TColor bottom_right = cut == bvRaised ? kButtonShadow : kButtonHighlight;
+      for (int i = 0; i < panel_.BevelWidth(); ++i, ++inset) {
+        const int l = x() + inset, t = y() + inset, r = x() + w() - 1 - inset, b = y() + h() - 1 - inset;
+        fl_color(ToFl(top_left));
+        fl_xyline(l, t, r);
+        fl_yxline(l, t, b);
+        fl_color(ToFl(bottom_right));
+        fl_xyline(l, b, r);
+        fl_yxline(r, t, b);
+      }
+    }
+    draw_children();
+  }
+
+ private:
+  const TPanel& panel_;
+};
+
+class TPanelWidget : public TFlWidget<TPanelGroup, TPanel> {
+ public:
+  TPanelWidget(TPanel& panel, TWidget& parent) : TFlWidget(panel, new TPanelGroup(panel), &parent) { Sync(); }
+};
+
+class TShapeBox : public Fl_Widget {
+ public:
+  explicit TShapeBox(const TShape& shape) : Fl_Widget(0, 0, 0, 0), shape_(shape) {}
+
+  void draw() override {
+    const TRect f = shape_.FigureRect();
+    const int fx = x() + f.left, fy = y() + f.top;
+    const bool round = shape_.Shape() == stCircle || shape_.Shape() == stEllipse;
+    fl_color(ToFl(shape_.BrushColor()));
+    if (round) fl_pie(fx, fy, f.width, f.height, 0, 360);
+    else fl_rectf(fx, fy, f.width, f.height);
+    if (shape_.PenWidth() <= 0) return;
+    fl_color(ToFl(shape_.PenColor()));
+    fl_line_style(FL_SOLID, shape_.PenWidth());
+    if (round) fl_arc(fx, fy, f.width, f.height, 0, 360);
+    else fl_rect(fx, fy, f.width, f.height);
+    fl_line_style(0);
+  }
+
+ private:
+  const TShape& shape_;
+};
+
+class TShapeWidget : public TFlWidget<TShapeBox, TShape> {
+ public:
+  TShapeWidget(TShape& shape, TWidget& parent) : TFlWidget(shape, new TShapeBox(shape), &parent) { Sync(); }
+};
+
+class TFltkBackend : public TBackend {
+ public:
+  void Initialize() override {
+    Fl::scheme("gtk+");
+    Fl::background(RedOf(kButtonFace), GreenOf(kButtonFace), BlueOf(kButtonFace));
+  }
+
+  std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return std::make_unique<TFormWidget>(form); }
+  std::unique_ptr<TWidget> CreateLabelWidget(TLabel& label, TWidget& parent) override {
+    return std::make_unique<TLabelWidget>(label, parent);
+  }
+  std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) override {
+    return std::make_unique<TButtonWidget>(button, parent);
+  }
+  std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) override {
+    return std::make_unique<TMemoWidget>(memo, parent);
+  }
+  std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
+    return std::make_unique<TPanelWidget>(panel, parent);
+  }
+  std::unique_ptr<TWidget> CreateShapeWidget(TShape& shape, TWidget& parent) override {
+    return std::make_unique<TShapeWidget>(shape, parent);
+  }
+
+  void Run(TForm& main_form) override {
+    static_cast<TFormWidget*>(main_form.Widget())->Raw()->show();
+    if (TWinControl* first = main_form.FindNextControl(nullptr, true)) first->SetFocus();
+    Fl::run();
+  }
+
+  void Quit() override {
+    while (Fl_Window* w = Fl::first_window()) w->hide();
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    fl_message_title(title.c_str());
+    fl_alert("%s", text.c_str());
+  }
+
+  void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
+
+  int ScreenDpi() override {
+    fl_open_display();
+    float horizontal = 0, vertical = 0;
+    Fl::screen_dpi(horizontal, vertical, 0);
+    return vertical > 0 ? static_cast<int>(std::lround(vertical)) : 96;
+  }
+
+  std::uint32_t ClockReading() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ns = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+    return static_cast<std::uint32_t>(ns);
+  }
+
+  std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
+    fl_open_display();
+    fl_font(FontFor(font), font.PixelHeight());
+    int w = 0, h = 0;
+    fl_measure(text.c_str(), w, h, 0);
+    return TSize{w, h};
+  }
+};
+
+}  // namespace
+
+TBackend& PlatformBackend() {
+  static TFltkBackend backend;
+  return backend;
+}
+
+}  // namespace vcl

@@ -1,0 +1,217 @@
+#include "xdriver.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + command[0]);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (!WaitUntil([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 3s)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+std::string Utf8Title(Display* d, XWindow w) {
+  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long items, rest;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), items);
+    XFree(data);
+  }
+  return title;
+}
+
+}  // namespace
+
+TXServer::TXServer(int dpi) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  const std::string fd = std::to_string(pipe_fds[1]);
+  pid_ = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-dpi", std::to_string(dpi),
+                "-nolisten", "tcp", "-noreset"});
+  close(pipe_fds[1]);
+  char buffer[16] = {};
+  const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer - 1);
+  close(pipe_fds[0]);
+  if (n <= 0) throw std::runtime_error("Xvfb did not start");
+  name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
+  setenv("DISPLAY", name_.c_str(), 1);
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) throw std::runtime_error("cannot open display " + name_);
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
+    throw std::runtime_error("the X server has no XTest");
+}
+
+TXServer::~TXServer() {
+  if (display_) XCloseDisplay(display_);
+  Stop(pid_);
+}
+
+TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title)
+    : server_(server) {
+  pid_ = Spawn(command);
+  FindWindow(title, 60s);
+}
+
+TProgram::~TProgram() {
+  if (Running()) Stop(pid_);
+}
+
+void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
+  Display* d = server_.display();
+  const bool found = WaitUntil(
+      [&] {
+        XWindow root_return, parent;
+        XWindow* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return false;
+        for (unsigned int i = 0; i < count && !window_; ++i) {
+          XWindowAttributes a;
+          if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
+              Utf8Title(d, children[i]) == title)
+            window_ = children[i];
+        }
+        if (children) XFree(children);
+        return window_ != 0 || !Running();
+      },
+      timeout);
+  if (!found || !window_) throw std::runtime_error("no window titled " + title + " appeared");
+  // Give the first frame time to reach the screen.
+  WaitUntil([&] { return Pixel(client_width() / 2, client_height() - 2) != 0; }, 10s);
+}
+
+void TProgram::Sync() const { XSync(server_.display(), False); }
+
+void TProgram::Origin(int& x, int& y) const {
+  XWindow child;
+  Display* d = server_.display();
+  XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+}
+
+int TProgram::client_width() const {
+  XWindowAttributes a;
+  XGetWindowAttributes(server_.display(), window_, &a);
+  return a.width;
+}
+
+int TProgram::client_height() const {
+  XWindowAttributes a;
+  XGetWindowAttributes(server_.display(), window_, &a);
+  return a.height;
+}
+
+void TProgram::Click(int x, int y) {
+  Display* d = server_.display();
+  int ox, oy;
+  Origin(ox, oy);
+  XTestFakeMotionEvent(d, -1, ox + x, oy + y, CurrentTime);
+  XTestFakeButtonEvent(d, 1, True, CurrentTime);
+  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  Sync();
+}
+
+void TProgram::Key(const char* keysym, bool shift) {
+  Display* d = server_.display();
+  XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
+  const KeyCode shift_code = XKeysymToKeycode(d, XK_Shift_L);
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
+  if (shift) XTestFakeKeyEvent(d, shift_code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  if (shift) XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
+  Sync();
+}
+
+void TProgram::RequestClose() {
+  Display* d = server_.display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window_, False, NoEventMask, &e);
+  Sync();
+}
+
+void TProgram::Resize(int width, int height) {
+  XResizeWindow(server_.display(), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  Sync();
+}
+
+std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
+  Display* d = server_.display();
+  int ox, oy;
+  Origin(ox, oy);
+  XImage* image = XGetImage(d, DefaultRootWindow(d), ox + x, oy + y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("cannot read the screen");
+  std::vector<Rgb> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) pixels.push_back(static_cast<Rgb>(XGetPixel(image, i, j) & 0xFFFFFF));
+  XDestroyImage(image);
+  return pixels;
+}
+
+Rgb TProgram::Pixel(int x, int y) const { return Pixels(x, y, 1, 1)[0]; }
+
+bool TProgram::Running() {
+  if (exit_code_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+std::optional<int> TProgram::WaitExit(std::chrono::milliseconds timeout) {
+  WaitUntil([this] { return !Running(); }, timeout);
+  return exit_code_;
+}
+
+}  // namespace e2e

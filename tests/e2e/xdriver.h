@@ -1,0 +1,81 @@
+// Drives a program from outside through an X server of its own: starts
+// Xvfb, starts the program, finds its window, sends input with XTest and
+// reads pixels back, as a person at the screen would see them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+using XWindow = unsigned long;
+
+namespace e2e {
+
+using Rgb = std::uint32_t;  // 0xRRGGBB
+constexpr Rgb MakeRgb(int r, int g, int b) { return Rgb(r) << 16 | Rgb(g) << 8 | Rgb(b); }
+
+// A private X server for one test.
+class TXServer {
+ public:
+  explicit TXServer(int dpi);
+  ~TXServer();
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+
+  Display* display() const { return display_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// One started program and its main window.
+class TProgram {
+ public:
+  // `command` is the program with whatever starts it (a launcher first).
+  TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title);
+  ~TProgram();
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+
+  int client_width() const;
+  int client_height() const;
+
+  // Input, at client coordinates of the main window.
+  void Click(int x, int y);
+  void Key(const char* keysym, bool shift = false);
+  // What a window manager sends when the close box is clicked.
+  void RequestClose();
+  void Resize(int width, int height);
+
+  // Pixels, at client coordinates.
+  Rgb Pixel(int x, int y) const;
+  std::vector<Rgb> Pixels(int x, int y, int width, int height) const;
+
+  // Waits until the process ends; its exit code, or nullopt on time-out.
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout);
+  bool Running();
+
+ private:
+  void FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+  void Origin(int& x, int& y) const;
+  void Sync() const;
+
+  TXServer& server_;
+  pid_t pid_ = -1;
+  XWindow window_ = 0;
+  std::optional<int> exit_code_;
+};
+
+// Polls `done` until it holds or the time runs out.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+}  // namespace e2e
