@@ -3,7 +3,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="cmake g++ libfltk1.3-dev fonts-dejavu-core libgtest-dev libx11-dev libxtst-dev xvfb"
+# Linux build and its tests
+packages="cmake g++ libfltk1.3-dev fonts-dejavu-core libgtest-dev libx11-dev libxtst-dev xvfb xauth"
+# Windows builds (32-bit product, 64-bit for Wine), their icon and checks
+packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 librsvg2-bin python3 python3-pefile"
+packages="$packages wine wine64 fonts-wine"
 
 missing=""
 for p in $packages; do
@@ -14,8 +18,10 @@ if [ -n "$missing" ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing:$missing"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
 fi
 
-cmake --preset linux
-cmake --build --preset linux
+for preset in linux win32 win64; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+done

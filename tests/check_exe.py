@@ -1,0 +1,74 @@
+"""Checks a built Windows executable from the file alone: a 32-bit GUI
+program for i386 that imports only system DLLs and carries the manifest and
+the 32 x 32, 32-bit icon that the program declares to the system."""
+import struct
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll"}
+ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok      " if condition else "FAILED  ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def resources(pe, type_id):
+    for entry in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+        if entry.id == type_id:
+            for named in entry.directory.entries:
+                for lang in named.directory.entries:
+                    rva, size = lang.data.struct.OffsetToData, lang.data.struct.Size
+                    yield named, pe.get_data(rva, size)
+
+
+def main(path):
+    pe = pefile.PE(path)
+    size = len(pe.__data__)
+    print(f"{path}: {size} bytes")
+    check(pe.OPTIONAL_HEADER.Magic == 0x10B, "PE32 (32-bit) optional header")
+    check(pe.FILE_HEADER.Machine == 0x14C, "machine i386")
+    check(pe.OPTIONAL_HEADER.Subsystem == 2, "Windows GUI subsystem")
+    imports = {e.dll.decode().lower() for e in pe.DIRECTORY_ENTRY_IMPORT}
+    check(imports <= SYSTEM_DLLS, f"imports only system DLLs: {sorted(imports)}")
+
+    manifests = list(resources(pe, 24))
+    check(len(manifests) == 1 and manifests[0][0].id == 1, "one RT_MANIFEST resource, id 1")
+    root = ET.fromstring(manifests[0][1])
+    identity = root.find(ASM_V1 + "assemblyIdentity")
+    check(identity is not None and identity.get("type") == "win32" and identity.get("processorArchitecture") == "*",
+          "assembly identity of type win32 for any processor")
+    deps = [d.find(ASM_V1 + "assemblyIdentity")
+            for d in root.iter(ASM_V1 + "dependentAssembly")]
+    comctl = [d for d in deps if d is not None and d.get("name") == "Microsoft.Windows.Common-Controls"]
+    check(len(comctl) == 1 and comctl[0].get("version") == "6.0.0.0" and comctl[0].get("type") == "win32"
+          and comctl[0].get("processorArchitecture") == "*" and comctl[0].get("language") == "*",
+          "depends on Common Controls 6.0.0.0, win32, any processor and language")
+    level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/{ASM_V3}requestedExecutionLevel")
+    check(level is not None and level.get("level") == "asInvoker" and level.get("uiAccess") == "false",
+          "runs as invoker without user-interface access")
+
+    groups = [(named, data) for named, data in resources(pe, 14)]
+    names = [str(named.name) if named.name else named.id for named, _ in groups]
+    check(names == ["MAINICON"], f"one icon group, MAINICON: {names}")
+    _, group = groups[0]
+    _, _, count = struct.unpack_from("<HHH", group)
+    width, height, _, _, _, bits, _, icon_id = struct.unpack_from("<BBBBHHIH", group, 6)
+    check(count == 1 and (width, height, bits) == (32, 32, 32), "one image of 32 x 32 at 32 bits per pixel")
+    images = {named.id: data for named, data in resources(pe, 3)}
+    header = struct.unpack_from("<IiiHH", images[icon_id])
+    check(header[0] == 40 and header[1] == 32 and header[2] == 64 and header[4] == 32,
+          "the image itself is a 32 x 32 bitmap at 32 bits per pixel")
+    if failures:
+        sys.exit(f"{len(failures)} check(s) failed")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
