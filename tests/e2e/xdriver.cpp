@@ -120,8 +120,18 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
       },
       timeout);
   if (!found || !window_) throw std::runtime_error("no window titled " + title + " appeared");
-  // Give the first frame time to reach the screen.
-  WaitUntil([&] { return Pixel(client_width() / 2, client_height() - 2) != 0; }, 10s);
+  // Focus the new window, as a window manager would, and give the program
+  // a moment to take it before any input arrives.
+  XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
+  WaitUntil(
+      [&] {
+        XWindow focus;
+        int revert;
+        XGetInputFocus(d, &focus, &revert);
+        return focus == window_;
+      },
+      5s);
+  std::this_thread::sleep_for(300ms);
 }
 
 void TProgram::Sync() const { XSync(server_.display(), False); }
@@ -156,7 +166,6 @@ void TProgram::Click(int x, int y) {
 
 void TProgram::Key(const char* keysym, bool shift) {
   Display* d = server_.display();
-  XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
   const KeyCode shift_code = XKeysymToKeycode(d, XK_Shift_L);
   const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
   if (shift) XTestFakeKeyEvent(d, shift_code, True, CurrentTime);
