@@ -176,6 +176,8 @@ TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
   Start();
   program->Key("space");  // Start has the focus from the beginning
   ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Space did not press Start";
+  program->Key("Escape");
+  ASSERT_EQ(program->WaitExit(500ms), std::nullopt) << "Escape closed the window";
   program->Key("Tab");  // Exit
   program->Key("Tab");  // Restart
   program->Key("space");
@@ -191,6 +193,23 @@ TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
   program->Key("Tab");  // Exit
   program->Key("Return");
   EXPECT_EQ(program->WaitExit(20s), 0) << "Enter on Exit did not end the program";
+}
+
+TEST_F(Program, TwoCopiesRunIndependently) {
+  Start();
+  e2e::TProgram second(*server, g_command, "Цветолов");
+  second.Move(600, 300);  // side by side, as a window manager would place them
+  auto second_circles = [&] { return second.Pixel(geometry.circles()[0].cx(), geometry.circles()[0].cy()); };
+  ASSERT_TRUE(e2e::WaitUntil([&] { return second_circles() == kWhite; }, 20s));
+  for (Rgb p : second.Pixels(geometry.label().left, geometry.label().top, geometry.label().width, 2))
+    ASSERT_EQ(p, second.Pixel(5, 5)) << "the second copy does not start with an empty move text";
+  Press(geometry.start());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+  Press(geometry.exit());
+  EXPECT_EQ(program->WaitExit(20s), 0);
+  EXPECT_TRUE(second.Running()) << "closing one copy ended the other";
+  second.RequestClose();
+  EXPECT_EQ(second.WaitExit(20s), 0);
 }
 
 TEST_F(Program, ResizingTheWindowMovesNothing) {

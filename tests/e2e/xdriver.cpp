@@ -29,6 +29,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 namespace {
 
+// A window that went away between two requests is no reason to end the
+// test process, which Xlib's default handler would do.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 pid_t Spawn(const std::vector<std::string>& command) {
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
@@ -79,6 +83,7 @@ TXServer::TXServer(int dpi) {
   if (n <= 0) throw std::runtime_error("Xvfb did not start");
   name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
   setenv("DISPLAY", name_.c_str(), 1);
+  XSetErrorHandler(IgnoreXError);
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) throw std::runtime_error("cannot open display " + name_);
   int event_base, error_base, major, minor;
@@ -111,8 +116,8 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
         if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return false;
         for (unsigned int i = 0; i < count && !window_; ++i) {
           XWindowAttributes a;
-          if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-              Utf8Title(d, children[i]) == title)
+          if (!server_.claimed().count(children[i]) && XGetWindowAttributes(d, children[i], &a) &&
+              a.map_state == IsViewable && Utf8Title(d, children[i]) == title)
             window_ = children[i];
         }
         if (children) XFree(children);
@@ -120,6 +125,7 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
       },
       timeout);
   if (!found || !window_) throw std::runtime_error("no window titled " + title + " appeared");
+  server_.claimed().insert(window_);
   // Focus the new window, as a window manager would, and give the program
   // a moment to take it before any input arrives.
   XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
@@ -185,6 +191,11 @@ void TProgram::RequestClose() {
   e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window_, False, NoEventMask, &e);
+  Sync();
+}
+
+void TProgram::Move(int x, int y) {
+  XMoveWindow(server_.display(), window_, x, y);
   Sync();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,12 @@ class TXServer {
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }
 
+  // Windows already taken by a started program, so that a second copy of
+  // the same program finds its own.
+  std::set<XWindow>& claimed() { return claimed_; }
+
  private:
+  std::set<XWindow> claimed_;
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
@@ -55,6 +61,7 @@ class TProgram {
   // What a window manager sends when the close box is clicked.
   void RequestClose();
   void Resize(int width, int height);
+  void Move(int x, int y);
 
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;

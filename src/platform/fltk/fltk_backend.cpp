@@ -107,8 +107,11 @@ class TFormWindow : public Fl_Double_Window {
  public:
   explicit TFormWindow(TForm& form) : Fl_Double_Window(form.ClientWidth(), form.ClientHeight()), form_(form) {
     end();
-    resizable(nullptr);    // controls stay where they are when the window is resized
-    size_range(1, 1);      // ... and it can be resized at all
+    resizable(nullptr);  // controls stay where they are when the window is resized
+    const bool sizeable = form.BorderStyle() == bsSizeable || form.BorderStyle() == bsSizeToolWin;
+    if (sizeable) size_range(1, 1);
+    else size_range(w(), h(), w(), h());
+    if (form.BorderStyle() == bsNone) border(0);
     callback(OnClose, &form_);
   }
 
