@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,6 +20,7 @@ namespace {
 
 std::vector<std::string> g_command;
 std::string g_platform;
+std::string g_screenshot;  // where to save the screenshot of a game, if anywhere
 
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 constexpr Rgb kBlack = MakeRgb(0, 0, 0);
@@ -243,6 +245,21 @@ TEST_F(Program, AHighDensityScreenScalesTheWholeLayout) {
   EXPECT_GT(std::count_if(label.begin(), label.end(), [&](Rgb p) { return p != face; }), 0);
 }
 
+// The picture at the top of the README: the real window after a few moves.
+TEST_F(Program, AScreenshotOfAGameInProgress) {
+  if (g_screenshot.empty()) GTEST_SKIP() << "no --screenshot=PATH given";
+  Start();
+  for (int n = 0; n < 6; ++n) {
+    Press(geometry.start());
+    Settled();
+  }
+  program->SaveScreenshot(g_screenshot);
+  std::ifstream png(g_screenshot, std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic, 8), "\x89PNG\r\n\x1a\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,9 +267,10 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc && std::string(argv[i]) != "--"; ++i)
     if (std::string(argv[i]).rfind("--platform=", 0) == 0) g_platform = argv[i] + 11;
+    else if (std::string(argv[i]).rfind("--screenshot=", 0) == 0) g_screenshot = argv[i] + 13;
   for (++i; i < argc; ++i) g_command.emplace_back(argv[i]);
   if (g_command.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr, "usage: %s [--platform=NAME] -- COMMAND...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [--platform=NAME] [--screenshot=PNG] -- COMMAND...\n", argv[0]);
     return 2;
   }
   return RUN_ALL_TESTS();

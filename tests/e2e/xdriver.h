@@ -66,6 +66,8 @@ class TProgram {
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;
   std::vector<Rgb> Pixels(int x, int y, int width, int height) const;
+  // The whole client area as a PNG file.
+  void SaveScreenshot(const std::string& path) const;
 
   // Waits until the process ends; its exit code, or nullopt on time-out.
   std::optional<int> WaitExit(std::chrono::milliseconds timeout);

@@ -5,6 +5,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Multiline_Output.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
@@ -17,6 +18,7 @@
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
+#include "icon_image.h"
 
 namespace vcl {
 namespace {
@@ -113,6 +115,7 @@ class TFormWindow : public Fl_Double_Window {
     else size_range(w(), h(), w(), h());
     if (form.BorderStyle() == bsNone) border(0);
     callback(OnClose, &form_);
+    SetIcons();
   }
 
   int handle(int event) override {
@@ -128,6 +131,16 @@ class TFormWindow : public Fl_Double_Window {
   }
 
  private:
+  // The task switcher and the title bar show the application's icon; the
+  // window keeps copies of the images.
+  void SetIcons() {
+    const TIconImage small = AppIcon32(), large = AppIcon64();
+    const Fl_RGB_Image small_image(small.rgba, small.width, small.height, 4);
+    const Fl_RGB_Image large_image(large.rgba, large.width, large.height, 4);
+    const Fl_RGB_Image* images[] = {&small_image, &large_image};
+    icons(images, 2);
+  }
+
   static void OnClose(Fl_Widget*, void* form) {
     // FLTK closes a window on Escape too; only a close request closes ours.
     if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;

@@ -1,5 +1,10 @@
-"""Packs a 32-bit RGBA PNG into a Windows icon file with one image, stored
-as a 32-bit-per-pixel bitmap with its AND mask. Standard library only."""
+"""Turns an 8-bit RGBA PNG into what the builds embed. Standard library only.
+
+  icon_tool.py ico PNG ICO          a Windows icon with that one image, as a
+                                    32-bit-per-pixel bitmap with its mask
+  icon_tool.py cpp PNG CPP NAME     a C++ source whose NAME() gives the
+                                    image as raw RGBA rows, top first
+"""
 import struct
 import sys
 import zlib
@@ -43,7 +48,7 @@ def read_png(path):
     return width, height, rows
 
 
-def main(png, ico):
+def write_ico(png, ico):
     width, height, rows = read_png(png)
     pixels = b""
     for line in reversed(rows):  # bitmaps run bottom-up, BGRA
@@ -59,5 +64,21 @@ def main(png, ico):
     open(ico, "wb").write(directory + image)
 
 
+def write_cpp(png, cpp, name):
+    width, height, rows = read_png(png)
+    data = b"".join(rows)
+    lines = [",".join(str(b) for b in data[i:i + 32]) for i in range(0, len(data), 32)]
+    open(cpp, "w").write(
+        f"// Generated from {png} at build time.\n"
+        "#include \"icon_image.h\"\n"
+        f"static const unsigned char kPixels[] = {{\n" + ",\n".join(lines) + "};\n"
+        f"TIconImage {name}() {{ return {{kPixels, {width}, {height}}}; }}\n")
+
+
 if __name__ == "__main__":
-    main(*sys.argv[1:3])
+    if len(sys.argv) == 4 and sys.argv[1] == "ico":
+        write_ico(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 5 and sys.argv[1] == "cpp":
+        write_cpp(*sys.argv[2:5])
+    else:
+        sys.exit(__doc__)

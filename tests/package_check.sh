@@ -1,0 +1,64 @@
+#!/bin/sh
+# The installed tree, the .deb and the Windows zip.
+#   package_check.sh install|deb|zip BUILD_DIR [E2E_TESTS | WIN32_BUILD_DIR]
+set -eu
+what=$1
+build=$2
+id=org.tsvetolov.tsvetolov
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAILED: $*"; exit 1; }
+has() { [ -f "$1" ] || fail "missing $1"; echo "ok      $1"; }
+
+case "$what" in
+  install)
+    cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+    p=$scratch/prefix
+    has "$p/bin/tsvetolov"
+    has "$p/share/applications/$id.desktop"
+    has "$p/share/metainfo/$id.metainfo.xml"
+    has "$p/share/icons/hicolor/scalable/apps/$id.svg"
+    for size in 32 48 64 128 256; do
+      f=$p/share/icons/hicolor/${size}x${size}/apps/$id.png
+      has "$f"
+      # The PNG header holds width and height at bytes 16 to 23.
+      [ "$(od -An -tu4 --endian=big -j16 -N8 "$f" | tr -s ' ')" = " $size $size" ] || fail "$f is not $size x $size"
+    done
+    desktop-file-validate "$p/share/applications/$id.desktop"
+    appstreamcli validate --no-net --pedantic "$p/share/metainfo/$id.metainfo.xml"
+    grep -qx "Name=Цветолов" "$p/share/applications/$id.desktop" || fail "the entry is not named Цветолов"
+    grep -qx "Categories=Game;" "$p/share/applications/$id.desktop" || fail "the entry is not among the games"
+    ;;
+  deb)
+    e2e=$3
+    (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null)
+    deb=$(ls "$scratch"/out/*.deb)
+    contents=$(dpkg-deb -c "$deb")
+    for f in usr/bin/tsvetolov usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+             usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/scalable/apps/$id.svg; do
+      echo "$contents" | grep -q " \./$f\$" || fail "$f is not in the package"
+      echo "ok      package has $f"
+    done
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    case "$depends" in *libfltk1.3*) ;; *) fail "no dependency on FLTK's library" ;; esac
+    case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
+    lintian --fail-on error "$deb"
+    # Installed into a scratch root, the program starts and shows its window.
+    dpkg -x "$deb" "$scratch/root"
+    "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack \
+      --platform=linux -- "$scratch/root/usr/bin/tsvetolov"
+    ;;
+  zip)
+    win32=$3
+    (cd "$win32" && cpack -G ZIP -B "$scratch/out" >/dev/null)
+    zip=$(ls "$scratch"/out/*.zip)
+    names=$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
+    [ "$names" = "README.txt tsvetolov.exe" ] || fail "the zip holds: $names"
+    echo "ok      $zip holds $names"
+    ;;
+  *)
+    fail "unknown check $what"
+    ;;
+esac
