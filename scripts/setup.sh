@@ -8,6 +8,8 @@ packages="cmake g++ libfltk1.3-dev fonts-dejavu-core libgtest-dev libx11-dev lib
 # Windows builds (32-bit product, 64-bit for Wine), their icon and checks
 packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 librsvg2-bin python3 python3-pefile"
 packages="$packages wine wine64 fonts-wine"
+# Installing and packaging, and their checks
+packages="$packages zlib1g-dev desktop-file-utils appstream lintian dpkg-dev file"
 
 missing=""
 for p in $packages; do
