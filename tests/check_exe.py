@@ -66,6 +66,7 @@ def main(path):
     header = struct.unpack_from("<IiiHH", images[icon_id])
     check(header[0] == 40 and header[1] == 32 and header[2] == 64 and header[4] == 32,
           "the image itself is a 32 x 32 bitmap at 32 bits per pixel")
+    check(size <= 300 * 1024, f"a single file of at most 300 KB ({size} bytes)")
     if failures:
         sys.exit(f"{len(failures)} check(s) failed")
 

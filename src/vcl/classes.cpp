@@ -1,6 +1,7 @@
 #include "vcl/classes.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vcl {
 
@@ -23,9 +24,15 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
   return it == components_.end() ? nullptr : *it;
 }
 
+std::string IntToStr(long long value) {
+  char buffer[24];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  return std::string(buffer, end);
+}
+
 const std::string& TStrings::operator[](int index) const {
   if (index < 0 || index >= Count())
-    throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    throw EStringListError("List index out of bounds (" + IntToStr(index) + ")");
   return lines_[static_cast<std::size_t>(index)];
 }
 

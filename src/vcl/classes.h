@@ -58,6 +58,10 @@ class TStrings {
   std::vector<std::string> lines_;
 };
 
+// Decimal text of a number, without the C library's formatted output
+// (which would add a whole printf engine to a static Windows build).
+std::string IntToStr(long long value);
+
 class EStringListError : public std::out_of_range {
  public:
   using std::out_of_range::out_of_range;

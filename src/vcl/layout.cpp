@@ -1,5 +1,7 @@
 #include "vcl/layout.h"
 
+#include "vcl/classes.h"
+
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -7,7 +9,7 @@
 namespace vcl {
 
 ELayoutError::ELayoutError(int line, const std::string& message)
-    : std::runtime_error("layout line " + std::to_string(line) + ": " + message), line_(line) {}
+    : std::runtime_error("layout line " + IntToStr(line) + ": " + message), line_(line) {}
 
 namespace {
 
@@ -168,7 +170,7 @@ class Parser {
   }
   void Count(int line) {
     if (++items_ > kMaxLayoutItems)
-      throw ELayoutError(line, "layout has more than " + std::to_string(kMaxLayoutItems) + " items");
+      throw ELayoutError(line, "layout has more than " + IntToStr(static_cast<long long>(kMaxLayoutItems)) + " items");
   }
   std::string ExpectName(const std::string& what) {
     if (tok_.kind != Token::Kind::Ident || tok_.text.find('.') != std::string::npos)
@@ -180,7 +182,7 @@ class Parser {
 
   TLayoutObject Object(int depth) {
     if (depth > kMaxLayoutDepth)
-      throw ELayoutError(tok_.line, "objects nested deeper than " + std::to_string(kMaxLayoutDepth));
+      throw ELayoutError(tok_.line, "objects nested deeper than " + IntToStr(kMaxLayoutDepth));
     TLayoutObject obj;
     obj.line = tok_.line;
     Count(obj.line);
@@ -266,7 +268,7 @@ class Parser {
 
   TLayoutValue List(TLayoutValue& v, int depth) {
     if (depth >= kMaxLayoutDepth)
-      throw ELayoutError(tok_.line, "lists nested deeper than " + std::to_string(kMaxLayoutDepth));
+      throw ELayoutError(tok_.line, "lists nested deeper than " + IntToStr(kMaxLayoutDepth));
     v.kind = TLayoutValue::Kind::List;
     Advance();  // '('
     while (!IsSymbol(')')) {
@@ -288,7 +290,7 @@ class Parser {
 
 TLayoutObject ParseLayout(std::string_view text) {
   if (text.size() > kMaxLayoutBytes)
-    throw ELayoutError(1, "layout is larger than " + std::to_string(kMaxLayoutBytes) + " bytes");
+    throw ELayoutError(1, "layout is larger than " + IntToStr(static_cast<long long>(kMaxLayoutBytes)) + " bytes");
   return Parser(text).File();
 }
 

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,13 +36,18 @@ namespace {
 // test process, which Xlib's default handler would do.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-pid_t Spawn(const std::vector<std::string>& command) {
+// Starts a command; with `quiet`, its standard error goes nowhere.
+pid_t Spawn(const std::vector<std::string>& command, bool quiet = false) {
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start " + command[0]);
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + command[0]);
   return pid;
 }
 
@@ -77,7 +83,8 @@ TXServer::TXServer(int dpi) {
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(pipe_fds[1]);
   pid_ = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-dpi", std::to_string(dpi),
-                "-nolisten", "tcp", "-noreset"});
+                "-nolisten", "tcp", "-noreset"},
+               true);  // it reports every display number it finds taken
   close(pipe_fds[1]);
   char buffer[16] = {};
   const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer - 1);
@@ -98,38 +105,46 @@ TXServer::~TXServer() {
   Stop(pid_);
 }
 
-TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title)
-    : server_(server) {
+TProgram::TProgram(TXServer& server, const std::vector<std::string>& command) : server_(server) {
   pid_ = Spawn(command);
+}
+
+TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title)
+    : TProgram(server, command) {
   FindWindow(title, 60s);
+  Focus();
 }
 
 TProgram::~TProgram() {
   if (Running()) Stop(pid_);
 }
 
-void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
+bool TProgram::FindWindowNow(const std::string& title) {
   Display* d = server_.display();
-  const bool found = WaitUntil(
-      [&] {
-        XWindow root_return, parent;
-        XWindow* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return false;
-        for (unsigned int i = 0; i < count && !window_; ++i) {
-          XWindowAttributes a;
-          if (!server_.claimed().count(children[i]) && XGetWindowAttributes(d, children[i], &a) &&
-              a.map_state == IsViewable && Utf8Title(d, children[i]) == title)
-            window_ = children[i];
-        }
-        if (children) XFree(children);
-        return window_ != 0 || !Running();
-      },
-      timeout);
-  if (!found || !window_) throw std::runtime_error("no window titled " + title + " appeared");
-  server_.claimed().insert(window_);
-  // Focus the new window, as a window manager would, and give the program
-  // a moment to take it before any input arrives.
+  XWindow root_return, parent;
+  XWindow* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return false;
+  for (unsigned int i = 0; i < count && !window_; ++i) {
+    XWindowAttributes a;
+    if (!server_.claimed().count(children[i]) && XGetWindowAttributes(d, children[i], &a) &&
+        a.map_state == IsViewable && Utf8Title(d, children[i]) == title)
+      window_ = children[i];
+  }
+  if (children) XFree(children);
+  if (window_) server_.claimed().insert(window_);
+  return window_ != 0;
+}
+
+void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
+  if (!WaitUntil([&] { return FindWindowNow(title) || !Running(); }, timeout) || !window_)
+    throw std::runtime_error("no window titled " + title + " appeared");
+}
+
+// Focuses the window, as a window manager would, and gives the program a
+// moment to take the focus before any input arrives.
+void TProgram::Focus() {
+  Display* d = server_.display();
   XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
   WaitUntil(
       [&] {

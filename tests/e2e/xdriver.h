@@ -47,7 +47,12 @@ class TXServer {
 class TProgram {
  public:
   // `command` is the program with whatever starts it (a launcher first).
+  // Waits for the window and gives it the focus.
   TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title);
+  // Only starts the program; FindWindowNow() looks for its window.
+  TProgram(TXServer& server, const std::vector<std::string>& command);
+  bool FindWindowNow(const std::string& title);
+  pid_t pid() const { return pid_; }
   ~TProgram();
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;
@@ -75,6 +80,7 @@ class TProgram {
 
  private:
   void FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+  void Focus();
   void Origin(int& x, int& y) const;
   void Sync() const;
 

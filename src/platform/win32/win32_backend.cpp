@@ -481,7 +481,8 @@ class TWin32Backend : public TBackend {
   }
 
   void ReportStartupError(const std::string& text) override {
-    std::fprintf(stderr, "tsvetolov: %s\n", text.c_str());
+    // fputs, not fprintf: the formatted output would add a printf engine.
+    std::fputs(("tsvetolov: " + text + "\n").c_str(), stderr);
     MessageBoxW(nullptr, Wide(text).c_str(), L"tsvetolov", MB_OK | MB_ICONERROR);
   }
 

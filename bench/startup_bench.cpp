@@ -1,0 +1,102 @@
+// Start-up of programs side by side: the time from launch to the first frame
+// in which the left-hand circle's centre is white, and the resident memory
+// then. Each start gets a fresh Xvfb at 96 DPI; the programs take turns.
+//
+//   startup_bench RUNS NAME=COMMAND... [NAME=COMMAND...]
+//
+// A COMMAND is split at spaces. The first NAME is the one measured against
+// the others.
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "xdriver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Subject {
+  std::string name;
+  std::vector<std::string> command;
+  std::vector<double> ms;
+  std::vector<long> rss_kb;
+};
+
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+template <class T>
+double Median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
+}
+
+// One start; false if the circle never showed.
+bool Measure(Subject& s, bool record) {
+  e2e::TXServer server(96);
+  const auto start = std::chrono::steady_clock::now();
+  e2e::TProgram program(server, s.command);
+  bool white = false;
+  const bool shown = e2e::WaitUntil(
+      [&] {
+        if (!program.FindWindowNow("Цветолов")) return false;
+        white = program.Pixel(88, 150) == e2e::MakeRgb(255, 255, 255);
+        return white;
+      },
+      60s);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  if (!shown) return false;
+  if (record) {
+    s.ms.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
+    s.rss_kb.push_back(ResidentKb(program.pid()));
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s RUNS NAME=COMMAND NAME=COMMAND...\n", argv[0]);
+    return 2;
+  }
+  const int runs = std::stoi(argv[1]);
+  std::vector<Subject> subjects;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto eq = arg.find('=');
+    Subject s{arg.substr(0, eq), {}, {}, {}};
+    std::istringstream words(arg.substr(eq + 1));
+    for (std::string w; words >> w;) s.command.push_back(w);
+    subjects.push_back(s);
+  }
+  for (Subject& s : subjects)  // warm the file cache (and a wineserver) first
+    if (!Measure(s, false)) {
+      std::fprintf(stderr, "%s never showed its circle\n", s.name.c_str());
+      return 1;
+    }
+  for (int r = 0; r < runs; ++r)
+    for (Subject& s : subjects)
+      if (!Measure(s, true)) return 1;
+
+  std::printf("%-24s %10s %12s\n", "program", "start ms", "RSS KB");
+  for (const Subject& s : subjects) std::printf("%-24s %10.1f %12.0f\n", s.name.c_str(), Median(s.ms), Median(s.rss_kb));
+  for (std::size_t i = 1; i < subjects.size(); ++i)
+    std::printf("%-24s %10.2f %12.2f\n", (subjects[0].name + " / " + subjects[i].name).c_str(),
+                Median(subjects[0].ms) / Median(subjects[i].ms),
+                Median(subjects[0].rss_kb) / Median(subjects[i].rss_kb));
+  std::printf("(medians of %d starts each, taking turns)\n", runs);
+  return 0;
+}
