@@ -1,6 +1,8 @@
 // The least Win32 program of the same kind: a 505 x 427 client area with one
 // white, black-outlined circle where the left-hand circle stands. It carries
-// the same manifest as the program.
+// the same manifest as the program. Built with FLOOR_TEXT it also draws one
+// line of text, so that the cost of the font machinery alone can be told
+// apart from the program's own.
 #include <windows.h>
 
 namespace {
@@ -12,6 +14,13 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
       SelectObject(dc, GetStockObject(WHITE_BRUSH));
       SelectObject(dc, GetStockObject(BLACK_PEN));
       Ellipse(dc, 48, 110, 48 + 81, 110 + 81);
+#ifdef FLOOR_TEXT
+      const HFONT font = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, 0, 0, L"Arial Black");
+      const HGDIOBJ old = SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      TextOutW(dc, 72, 8, L"Левая рука - красное", 20);
+      DeleteObject(SelectObject(dc, old));
+#endif
       EndPaint(hwnd, &ps);
       return 0;
     }

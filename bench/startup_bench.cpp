@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,13 +27,6 @@ struct Subject {
   std::vector<double> ms;
   std::vector<long> rss_kb;
 };
-
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return -1;
-}
 
 template <class T>
 double Median(std::vector<T> v) {
@@ -60,7 +52,7 @@ bool Measure(Subject& s, bool record) {
   if (!shown) return false;
   if (record) {
     s.ms.push_back(std::chrono::duration<double, std::milli>(elapsed).count());
-    s.rss_kb.push_back(ResidentKb(program.pid()));
+    s.rss_kb.push_back(program.ResidentKb());
   }
   return true;
 }

@@ -97,6 +97,40 @@ class Program : public ::testing::Test {
   bool AllWhite() const { return Circles() == std::array<Rgb, 4>{kWhite, kWhite, kWhite, kWhite}; }
   bool AnyPainted() const { return !AllWhite(); }
 
+  // The circle and colour that one move text paints.
+  using Moves = std::map<std::vector<Rgb>, std::pair<std::size_t, Rgb>>;
+
+  // One press of Start from four white circles, then Restart: it must paint
+  // exactly one circle in a move colour, always the same for the same text,
+  // and Restart must whiten it and leave the text.
+  void PressAndRestart(Moves& moves) {
+    Press(geometry.start());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Start painted nothing";
+    const auto [label, circles] = Settled();
+    std::size_t painted = 0, count = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+      if (circles[i] != kWhite) painted = i, ++count;
+    ASSERT_EQ(count, 1u);
+    ASSERT_TRUE(kMoveColours.count(circles[painted])) << std::hex << circles[painted];
+    const auto [it, added] = moves.try_emplace(label, painted, circles[painted]);
+    ASSERT_EQ(it->second, std::make_pair(painted, circles[painted])) << "one text painted two different moves";
+    Press(geometry.restart());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Restart left a circle painted";
+    ASSERT_EQ(Settled().first, label) << "Restart changed the move text";
+  }
+
+  // The circles after a press, given those before it: the move's text
+  // names the one circle that changes.
+  void ExpectPressPainted(const Moves& moves, std::array<Rgb, 4>& before) {
+    const auto [label, circles] = Settled();
+    const auto move = moves.find(label);
+    ASSERT_NE(move, moves.end()) << "a text never seen before";
+    auto expected = before;
+    expected[move->second.first] = move->second.second;
+    ASSERT_EQ(circles, expected);
+    before = circles;
+  }
+
   Geometry geometry{96};
   std::unique_ptr<e2e::TXServer> server;
   std::unique_ptr<e2e::TProgram> program;
@@ -124,22 +158,10 @@ TEST_F(Program, StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack) {
 // changes only the circle its text names.
 TEST_F(Program, EachPressPaintsTheCircleAndColourThatItsTextNames) {
   Start();
-  std::map<std::vector<Rgb>, std::pair<std::size_t, Rgb>> moves;  // label image -> circle, colour
+  Moves moves;
   for (int n = 0; n < 200; ++n) {
     SCOPED_TRACE(n);
-    Press(geometry.start());
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Start painted nothing";
-    const auto [label, circles] = Settled();
-    std::size_t painted = 0, count = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      if (circles[i] != kWhite) painted = i, ++count;
-    ASSERT_EQ(count, 1u);
-    ASSERT_TRUE(kMoveColours.count(circles[painted])) << std::hex << circles[painted];
-    const auto [it, added] = moves.try_emplace(label, painted, circles[painted]);
-    ASSERT_EQ(it->second, std::make_pair(painted, circles[painted])) << "one text painted two different moves";
-    Press(geometry.restart());
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Restart left a circle painted";
-    ASSERT_EQ(Settled().first, label) << "Restart changed the move text";
+    ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
   }
   ASSERT_EQ(moves.size(), 16u) << "not every move turned up in 200 presses";
   std::set<std::pair<std::size_t, Rgb>> distinct;
@@ -150,14 +172,62 @@ TEST_F(Program, EachPressPaintsTheCircleAndColourThatItsTextNames) {
   for (int n = 0; n < 30; ++n) {
     SCOPED_TRACE(n);
     Press(geometry.start());
-    const auto [label, circles] = Settled();
-    const auto move = moves.find(label);
-    ASSERT_NE(move, moves.end()) << "a text never seen before";
-    auto expected = before;
-    expected[move->second.first] = move->second.second;
-    ASSERT_EQ(circles, expected);
-    before = circles;
+    ASSERT_NO_FATAL_FAILURE(ExpectPressPainted(moves, before));
   }
+}
+
+// 10,000 presses of Start at full speed, with Restart after every tenth:
+// bursts of a hundred presses sent without waiting for the program, which
+// must keep up; its last frame shows its last move, and it holds no more
+// memory than after the first hundred. (Between bursts the program may go
+// idle, so that a backlog of thousands of queued clicks is not mistaken for
+// memory that the presses keep.)
+TEST_F(Program, SoakOfTenThousandPresses) {
+  Start();
+  Moves moves;
+  for (int n = 0; moves.size() < 16; ++n) {  // learn every text's move
+    ASSERT_LT(n, 1000) << "not every move turned up";
+    ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
+  }
+  auto burst = [&](int first) {
+    for (int n = first; n < first + 100; ++n) {
+      Press(geometry.start());
+      if (n % 10 == 9 && n + 1 < 10000) Press(geometry.restart());
+    }
+    program->MovePointer(geometry.S(480), geometry.S(20));  // off the buttons' hover tracking
+    return program->WaitIdle(500ms, 120s);
+  };
+  ASSERT_TRUE(burst(0)) << "the program did not keep up with the first hundred presses";
+  const long baseline_kb = program->ResidentKb();
+  for (int first = 100; first < 10000; first += 100)
+    ASSERT_TRUE(burst(first)) << "the program did not keep up after " << first << " presses";
+  // The last press was Start: its text names a circle that shows its colour.
+  const auto [label, circles] = Settled();
+  const auto last = moves.find(label);
+  ASSERT_NE(last, moves.end()) << "the last frame shows a text never seen before";
+  EXPECT_EQ(circles[last->second.first], last->second.second) << "the last frame does not show the last move";
+  const long after_kb = program->ResidentKb();
+  std::printf("resident memory: %ld KB after 100 presses, %ld KB after 10000\n", baseline_kb, after_kb);
+  EXPECT_LE(after_kb, std::max(baseline_kb + baseline_kb / 100, baseline_kb + 256)) << "memory grew with presses";
+  // And it still answers at once.
+  Press(geometry.restart());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "no longer answers Restart";
+  auto before = Circles();
+  Press(geometry.start());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "no longer answers Start";
+  ASSERT_NO_FATAL_FAILURE(ExpectPressPainted(moves, before));
+}
+
+// A game from start to Exit in one run, for the sanitizer and leak checks:
+// the process must end with code 0 and nothing reported.
+TEST_F(Program, AFullGameEndsCleanly) {
+  Start();
+  for (int n = 0; n < 200; ++n) Press(geometry.start());
+  Settled();
+  Press(geometry.restart());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 60s));
+  Press(geometry.exit());
+  EXPECT_EQ(program->WaitExit(60s), 0);
 }
 
 TEST_F(Program, ExitEndsTheProgramWithCodeZero) {

@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -177,6 +178,13 @@ int TProgram::client_height() const {
   return a.height;
 }
 
+void TProgram::MovePointer(int x, int y) {
+  int ox, oy;
+  Origin(ox, oy);
+  XTestFakeMotionEvent(server_.display(), -1, ox + x, oy + y, CurrentTime);
+  Sync();
+}
+
 void TProgram::Click(int x, int y) {
   Display* d = server_.display();
   int ox, oy;
@@ -278,6 +286,38 @@ void TProgram::SaveScreenshot(const std::string& path) const {
 }
 
 Rgb TProgram::Pixel(int x, int y) const { return Pixels(x, y, 1, 1)[0]; }
+
+long TProgram::ResidentKb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  throw std::runtime_error("no resident size for process " + std::to_string(pid_));
+}
+
+bool TProgram::WaitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
+  auto cpu_ticks = [this] {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(all.substr(all.rfind(')') + 2));  // after the command name
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i)
+      if (i >= 14) ticks += std::stoll(field);  // user and system time
+    return ticks;
+  };
+  long long last = cpu_ticks();
+  auto still_since = std::chrono::steady_clock::now();
+  return WaitUntil(
+      [&] {
+        const long long now = cpu_ticks();
+        if (now != last) {
+          last = now;
+          still_since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - still_since >= quiet;
+      },
+      timeout);
+}
 
 bool TProgram::Running() {
   if (exit_code_) return false;

@@ -53,6 +53,11 @@ class TProgram {
   TProgram(TXServer& server, const std::vector<std::string>& command);
   bool FindWindowNow(const std::string& title);
   pid_t pid() const { return pid_; }
+  // The process's resident memory, in kilobytes.
+  long ResidentKb() const;
+  // Waits until the process has used no processor time for `quiet`: it has
+  // worked off all the input it was sent.
+  bool WaitIdle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const;
   ~TProgram();
   TProgram(const TProgram&) = delete;
   TProgram& operator=(const TProgram&) = delete;
@@ -62,6 +67,7 @@ class TProgram {
 
   // Input, at client coordinates of the main window.
   void Click(int x, int y);
+  void MovePointer(int x, int y);
   void Key(const char* keysym, bool shift = false);
   // What a window manager sends when the close box is clicked.
   void RequestClose();

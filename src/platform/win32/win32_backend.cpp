@@ -6,6 +6,7 @@
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
+#include "gdi_tally.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -39,6 +40,23 @@ COLORREF ToColorRef(TColor c) {
 
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
+// Every GDI object goes through these, so that the tally is exact.
+win32::TGdiTally tally;
+
+HBRUSH NewBrush(COLORREF color) {
+  ++tally.created;
+  return CreateSolidBrush(color);
+}
+
+HPEN NewPen(int width, COLORREF color) {
+  ++tally.created;
+  return CreatePen(PS_INSIDEFRAME, width, color);
+}
+
+void Free(HGDIOBJ object) {
+  if (DeleteObject(object)) ++tally.deleted;
+}
+
 // Runs a piece of a window procedure; no C++ exception may unwind into the
 // system, so one that escapes is shown and the message counts as handled.
 template <class F>
@@ -62,6 +80,7 @@ HFONT FontFor(const TFont& font) {
                                    int{font.charset});
   auto it = fonts.find(key);
   if (it == fonts.end()) {
+    ++tally.created;
     const HFONT f = CreateFontW(font.height, 0, 0, 0, std::get<2>(key) ? FW_BOLD : FW_NORMAL, font.style.italic,
                                 font.style.underline, font.style.strikeout, font.charset, OUT_DEFAULT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
@@ -124,9 +143,9 @@ class TWinWidget : public TWidget {
 };
 
 void FillWithColor(HDC dc, const RECT& r, TColor color) {
-  const HBRUSH brush = CreateSolidBrush(ToColorRef(color));
+  const HBRUSH brush = NewBrush(ToColorRef(color));
   FillRect(dc, &r, brush);
-  DeleteObject(brush);
+  Free(brush);
 }
 
 // What the form and the panel both do for the controls they hold.
@@ -323,9 +342,9 @@ class TPanelWidget : public TWinWidget {
       for (int i = 0; i < panel_.BevelWidth(); ++i) {
         auto line = [&](COLORREF c, int l, int t, int w, int h) {
           const RECT edge{l, t, l + w, t + h};
-          const HBRUSH b = CreateSolidBrush(c);
+          const HBRUSH b = NewBrush(c);
           FillRect(dc, &edge, b);
-          DeleteObject(b);
+          Free(b);
         };
         const int w = r.right - r.left, h = r.bottom - r.top;
         line(top_left, r.left, r.top, w, 1);
@@ -367,8 +386,8 @@ class TShapeWidget : public TWinWidget {
   void Draw(HDC dc, const RECT& client) override {
     FillWithColor(dc, client, shape_.Parent()->Color());
     const TRect f = shape_.FigureRect();
-    const HBRUSH brush = CreateSolidBrush(ToColorRef(shape_.BrushColor()));
-    const HPEN pen = shape_.PenWidth() > 0 ? CreatePen(PS_INSIDEFRAME, shape_.PenWidth(), ToColorRef(shape_.PenColor()))
+    const HBRUSH brush = NewBrush(ToColorRef(shape_.BrushColor()));
+    const HPEN pen = shape_.PenWidth() > 0 ? NewPen(shape_.PenWidth(), ToColorRef(shape_.PenColor()))
                                            : static_cast<HPEN>(GetStockObject(NULL_PEN));
     const HGDIOBJ old_brush = SelectObject(dc, brush);
     const HGDIOBJ old_pen = SelectObject(dc, pen);
@@ -378,8 +397,8 @@ class TShapeWidget : public TWinWidget {
       Rectangle(dc, f.left, f.top, f.left + f.width, f.top + f.height);
     SelectObject(dc, old_pen);
     SelectObject(dc, old_brush);
-    if (shape_.PenWidth() > 0) DeleteObject(pen);
-    DeleteObject(brush);
+    if (shape_.PenWidth() > 0) Free(pen);
+    Free(brush);
   }
 
   LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
@@ -540,6 +559,8 @@ class TWin32Backend : public TBackend {
 };
 
 }  // namespace
+
+win32::TGdiTally win32::GdiTally() { return tally; }
 
 TBackend& PlatformBackend() {
   static TWin32Backend backend;
