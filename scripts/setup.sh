@@ -10,6 +10,8 @@ packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 librsvg2
 packages="$packages wine wine64 fonts-wine"
 # Installing and packaging, and their checks
 packages="$packages zlib1g-dev desktop-file-utils appstream lintian dpkg-dev file"
+# Memory checks and fuzzing
+packages="$packages valgrind clang libclang-rt-14-dev"
 
 missing=""
 for p in $packages; do
@@ -23,7 +25,7 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
 fi
 
-for preset in linux win32 win64; do
+for preset in linux win32 win64 asan fuzz; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
 done
