@@ -115,6 +115,7 @@ class TFormWindow : public Fl_Double_Window {
     else size_range(w(), h(), w(), h());
     if (form.BorderStyle() == bsNone) border(0);
     callback(OnClose, &form_);
+    xclass("tsvetolov");  // how desktops match the window to its entry
     SetIcons();
   }
 
