@@ -47,18 +47,7 @@ void TControl::SetCaption(std::string caption) {
   Changed();
 }
 
-void TControl::SetColor(TColor color) {
-  color_ = color;
-  Changed();
-}
-
 const TFont& TControl::Font() const { return OwnFont() ? font_ : parent_->Font(); }
-
-void TControl::SetFont(const TFont& font) {
-  font_ = font;
-  parent_font_ = false;
-  Changed();
-}
 
 void TControl::Click() {
   if (on_click_) Application->Dispatch([this] { on_click_(this); });

@@ -39,12 +39,10 @@ class TControl : public TComponent {
   void SetCaption(std::string caption);
 
   TColor Color() const { return color_; }
-  void SetColor(TColor color);
 
   // The font in effect: the parent's while ParentFont holds.
   const TFont& Font() const;
   bool ParentFont() const { return parent_font_; }
-  void SetFont(const TFont& font);  // also ends ParentFont
 
   void SetOnClick(TNotifyEvent handler) { on_click_ = std::move(handler); }
   bool HasOnClick() const { return static_cast<bool>(on_click_); }
@@ -97,9 +95,7 @@ class TWinControl : public TControl {
   const std::vector<TControl*>& Controls() const { return controls_; }
 
   int TabOrder() const { return tab_order_; }
-  void SetTabOrder(int order) { tab_order_ = order; }
   bool TabStop() const { return tab_stop_; }
-  void SetTabStop(bool stop) { tab_stop_ = stop; }
   // Whether this kind of control can hold others in a layout.
   virtual bool AcceptsControls() const { return false; }
   bool CanFocus() const;

@@ -20,7 +20,6 @@ constexpr TColor clSystemColor = 0x80000000;
 constexpr TColor clWindowText = clSystemColor | 8;
 constexpr TColor clBtnFace = clSystemColor | 15;
 
-constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) != 0; }
 constexpr std::uint8_t RedOf(TColor c) { return c & 0xFF; }
 constexpr std::uint8_t GreenOf(TColor c) { return (c >> 8) & 0xFF; }
 constexpr std::uint8_t BlueOf(TColor c) { return (c >> 16) & 0xFF; }

@@ -78,12 +78,12 @@ class TFlBase : public TWidget {
   virtual Fl_Widget* Raw() const = 0;
 };
 
-// Owns one FLTK widget inside its parent's group.
+// Owns one FLTK widget inside its parent's group. The groups of this backend
+// end() themselves when made, so no widget joins one unasked.
 template <class W, class C>
 class TFlWidget : public TFlBase {
  public:
   TFlWidget(C& control, W* widget, TWidget* parent) : control_(control), w_(widget) {
-    Fl_Group::current(nullptr);
     w_->user_data(&control_);
     if (parent) static_cast<Fl_Group*>(static_cast<TFlBase*>(parent)->Raw())->add(w_);
   }

@@ -12,9 +12,8 @@ namespace vcl::headless {
 class THeadlessWidget : public TWidget {
  public:
   void Changed() override { ++changes; }
-  void SetFocus() override { ++focus_requests; }
+  void SetFocus() override {}
   int changes = 0;
-  int focus_requests = 0;
 };
 
 class THeadlessBackend : public TBackend {

@@ -129,13 +129,34 @@ class TWinWidget : public TWidget {
     Sync();
   }
 
+  // Moves and shows the window only where that changed: every press of
+  // Start comes through here.
   virtual void Sync() {
     const TRect& r = control_.BoundsRect();
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+    RECT now;
+    GetWindowRect(hwnd_, &now);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&now), 2);
+    if (now.left != r.left || now.top != r.top || now.right - now.left != r.width || now.bottom - now.top != r.height)
+      SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    const bool shown = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != control_.Visible()) ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
   }
 
-  void SyncText() { SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str()); }
+  // Painting for the window classes of our own that draw themselves.
+  LRESULT HandleSelfDrawn(UINT message, WPARAM wp, LPARAM lp) {
+    if (message == WM_ERASEBKGND) return 1;
+    if (message == WM_PAINT) {
+      PAINTSTRUCT ps;
+      const HDC dc = BeginPaint(hwnd_, &ps);
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      Draw(dc, client);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    return DefWindowProcW(hwnd_, message, wp, lp);
+  }
+
   void SyncFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
 
   TControl& control_;
@@ -359,17 +380,7 @@ class TPanelWidget : public TWinWidget {
   LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
     LRESULT result = 0;
     if (HandleChildNotification(message, wp, lp, result)) return result;
-    if (message == WM_ERASEBKGND) return 1;
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      const HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      Draw(dc, client);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    return DefWindowProcW(hwnd_, message, wp, lp);
+    return HandleSelfDrawn(message, wp, lp);
   }
 
  private:
@@ -401,19 +412,7 @@ class TShapeWidget : public TWinWidget {
     Free(brush);
   }
 
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_ERASEBKGND) return 1;
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      const HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      Draw(dc, client);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    return DefWindowProcW(hwnd_, message, wp, lp);
-  }
+  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) { return HandleSelfDrawn(message, wp, lp); }
 
  private:
   TShape& shape_;
