@@ -1,0 +1,11 @@
+# Cross-compiling for Windows with Debian's mingw-w64; the toolchain file
+# that includes this one sets TSV_MINGW_ARCH.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${TSV_MINGW_ARCH})
+set(CMAKE_C_COMPILER ${TSV_MINGW_ARCH}-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER ${TSV_MINGW_ARCH}-w64-mingw32-g++-win32)
+set(CMAKE_RC_COMPILER ${TSV_MINGW_ARCH}-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${TSV_MINGW_ARCH}-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
