@@ -1,7 +1,6 @@
 #include "vcl/reader.h"
 
 #include <algorithm>
-#include <map>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
@@ -91,20 +90,24 @@ void TLayoutReader::ReadChildren(TWinControl& parent, const TLayoutObject& obj) 
   }
 }
 
+namespace {
+// The line of the object of that name; only an error needs it.
+int LineOf(const TLayoutObject& obj, std::string_view name) {
+  if (obj.name == name) return obj.line;
+  for (const TLayoutObject& child : obj.children)
+    if (const int line = LineOf(child, name)) return line;
+  return 0;
+}
+}  // namespace
+
 void TLayoutReader::BindFields(const TLayoutObject& root) {
-  std::map<std::string, int, std::less<>> lines;
-  auto collect = [&](auto& self, const TLayoutObject& obj) -> void {
-    lines.emplace(obj.name, obj.line);
-    for (const TLayoutObject& child : obj.children) self(self, child);
-  };
-  collect(collect, root);
   for (const TFieldBinding& field : bindings_.fields) {
     TComponent* c = form_.FindComponent(field.name);
     if (!c)
       throw ELayoutError(root.line, std::string(form_.ClassName()) + " needs " + std::string(field.name) +
                                         " (" + std::string(field.class_name) + "), which the layout lacks");
     if (!field.bind(*c))
-      throw ELayoutError(lines.find(field.name)->second,
+      throw ELayoutError(LineOf(root, field.name),
                          std::string(field.name) + " is a " + std::string(c->ClassName()) + ", but " +
                              std::string(form_.ClassName()) + " needs a " + std::string(field.class_name));
   }
