@@ -1,31 +1,43 @@
 #!/bin/sh
 # Installs the Debian packages that are missing, then configures and builds.
+#   setup.sh          everything the tests need: every build tree
+#   setup.sh --linux  only what the Linux program needs: its own tree
 set -eu
 cd "$(dirname "$0")/.."
 
-# Linux build and its tests
-packages="cmake g++ libfltk1.3-dev fonts-dejavu-core libgtest-dev libx11-dev libxtst-dev xvfb xauth"
-# Windows builds (32-bit product, 64-bit for Wine), their icon and checks
-packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 librsvg2-bin python3 python3-pefile"
-packages="$packages wine wine64 fonts-wine"
-# Installing and packaging, and their checks
-packages="$packages zlib1g-dev desktop-file-utils appstream lintian dpkg-dev file"
-# Memory checks and fuzzing
-packages="$packages valgrind clang libclang-rt-14-dev"
+# The Linux program
+packages="cmake g++ libfltk1.3-dev fonts-dejavu-core librsvg2-bin python3"
+presets="linux"
+if [ "${1:-}" != "--linux" ]; then
+  # Its tests
+  packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth x11-xserver-utils"
+  # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
+  # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
+  packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
+  packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
+  # Installing and packaging, and their checks
+  packages="$packages zlib1g-dev desktop-file-utils appstream lintian dpkg-dev file"
+  # Memory checks and fuzzing
+  packages="$packages valgrind clang libclang-rt-14-dev"
+  presets="linux win32 win64 asan fuzz"
+fi
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  case "$missing" in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
+  esac
   echo "Installing:$missing"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
 fi
 
-for preset in linux win32 win64 asan fuzz; do
+for preset in $presets; do
   cmake --preset "$preset"
   cmake --build --preset "$preset"
 done

@@ -1,6 +1,9 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "vcl/stdctrls.h"
 
 namespace vcl {
 
@@ -24,6 +27,48 @@ TForm::~TForm() {
 void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
   else SetVisible(false);
+}
+
+bool TForm::KeyDown(TDialogKey key, TShiftState shift, TWinControl* focused) {
+  if (shift.ctrl || shift.alt) return false;
+  auto* button = dynamic_cast<TButton*>(focused);
+  switch (key) {
+    case TDialogKey::Tab:
+    case TDialogKey::Right:
+    case TDialogKey::Down:
+    case TDialogKey::Left:
+    case TDialogKey::Up: {
+      const bool forward = key == TDialogKey::Tab ? !shift.shift : key == TDialogKey::Right || key == TDialogKey::Down;
+      if (TWinControl* next = FindNextControl(focused, forward)) {
+        // A button loses its pressed look with the focus, unpressed.
+        if (space_down_) std::exchange(space_down_, nullptr)->SetDown(false);
+        next->SetFocus();
+      }
+      return true;
+    }
+    case TDialogKey::Enter:
+      if (!button) return false;
+      button->Click();
+      return true;
+    case TDialogKey::Space:
+      if (!button) return false;
+      if (!space_down_) {
+        space_down_ = button;
+        button->SetDown(true);
+      }
+      return true;
+    case TDialogKey::Other:
+      break;
+  }
+  return false;
+}
+
+bool TForm::KeyUp(TDialogKey key, TWinControl* focused) {
+  if (key != TDialogKey::Space || !space_down_) return false;
+  TButton* button = std::exchange(space_down_, nullptr);
+  button->SetDown(false);
+  if (button == focused) button->Click();
+  return true;
 }
 
 bool TForm::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
@@ -81,7 +126,14 @@ TApplication::TApplication(TBackend& backend) : TComponent(nullptr), backend_(ba
 
 TApplication::~TApplication() = default;
 
-void TApplication::Initialize() { backend_.Initialize(); }
+void TApplication::Initialize() {
+  try {
+    backend_.Initialize();
+  } catch (const std::exception& e) {
+    startup_failed_ = true;
+    backend_.ReportStartupError(e.what());
+  }
+}
 
 int TApplication::Run() {
   if (startup_failed_ || !main_form_) return 1;

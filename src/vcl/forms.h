@@ -17,6 +17,15 @@ using enum TPosition;
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 using enum TFormBorderStyle;
 
+// The keys of a dialog's keyboard; a backend maps its own keys to these.
+enum class TDialogKey { Other, Tab, Enter, Space, Left, Right, Up, Down };
+
+struct TShiftState {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
 struct TBorderIcons {
   bool system_menu = true;
   bool minimize = true;
@@ -43,6 +52,15 @@ class TForm : public TWinControl {
   // Closes the window; closing the main form ends the application.
   void Close();
 
+  // The keyboard of a dialog, one rule for every platform. Tab and Shift+Tab,
+  // Right and Down, Left and Up move the focus round the controls in tab
+  // order. Enter presses the focused button at once, and again with every
+  // key repeat; Space shows it pressed and presses it when released, once
+  // however long it was held. `focused` is the control with the keyboard
+  // focus, or null. True when the key was used; with Ctrl or Alt none is.
+  bool KeyDown(TDialogKey key, TShiftState shift, TWinControl* focused);
+  bool KeyUp(TDialogKey key, TWinControl* focused);
+
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
 
  protected:
@@ -60,6 +78,7 @@ class TForm : public TWinControl {
   TBorderIcons border_icons_;
   int pixels_per_inch_ = 96;
   int text_height_ = 13;
+  TButton* space_down_ = nullptr;  // the button that a held Space shows pressed
 };
 
 class TApplication : public TComponent {
@@ -69,6 +88,8 @@ class TApplication : public TComponent {
   ~TApplication() override;
   std::string_view ClassName() const override { return kClassName; }
 
+  // Prepares the platform. A failure (no display, no fonts) is reported at
+  // once; no form is created then, and Run() returns non-zero.
   void Initialize();
 
   // Creates a form owned by the application; the first becomes the main
@@ -76,6 +97,7 @@ class TApplication : public TComponent {
   template <class T>
   void CreateForm(T*& form) {
     form = nullptr;
+    if (startup_failed_) return;
     try {
       form = new T(this);
       if (!main_form_) main_form_ = form;

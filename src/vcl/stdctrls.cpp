@@ -23,6 +23,12 @@ std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
   return backend.CreateLabelWidget(*this, *Parent()->Widget());
 }
 
+void TButton::SetDown(bool down) {
+  if (down == down_) return;
+  down_ = down;
+  Changed();
+}
+
 bool TButton::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   return ReadCaption(p, r) || ReadFont(p, r) || ReadOnClick(p, r) || TWinControl::ReadProperty(p, r);
 }

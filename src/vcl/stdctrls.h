@@ -36,10 +36,17 @@ class TButton : public TWinControl {
   using TWinControl::TWinControl;
   std::string_view ClassName() const override { return kClassName; }
 
+  // Shown pressed, as while Space is held on it.
+  bool Down() const { return down_; }
+  void SetDown(bool down);
+
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+
+ private:
+  bool down_ = false;
 };
 
 class TMemo : public TWinControl {

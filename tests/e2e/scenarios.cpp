@@ -3,12 +3,17 @@
 // starting the program (natively, or under Wine); the command comes after
 // "--" on the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "xdriver.h"
 
@@ -19,8 +24,20 @@ using e2e::Rgb;
 namespace {
 
 std::vector<std::string> g_command;
-std::string g_platform;
-std::string g_screenshot;  // where to save the screenshot of a game, if anywhere
+std::string g_screenshot;   // where to save the screenshot of a game, if anywhere
+std::string g_wine;         // under Wine: the wine that edits the prefix's registry
+std::string g_helper;       // under Wine: the Windows test program, for what X cannot send
+std::string g_unavailable;  // why this machine cannot run the program at all, if it cannot
+
+bool OnWine() { return !g_wine.empty(); }
+
+// The command that starts another Windows program the way the program is
+// started: the same launcher.
+std::vector<std::string> UnderLauncher(std::vector<std::string> tail) {
+  std::vector<std::string> command(g_command.begin(), g_command.end() - 1);
+  command.insert(command.end(), tail.begin(), tail.end());
+  return command;
+}
 
 constexpr Rgb kWhite = MakeRgb(255, 255, 255);
 constexpr Rgb kBlack = MakeRgb(0, 0, 0);
@@ -55,14 +72,48 @@ struct Geometry {
   int dpi;
 };
 
+// The fixture's helpers are public, for the tables of cases that use them.
 class Program : public ::testing::Test {
- protected:
-  void Start(int dpi = 96) {
+ public:
+  struct Options {
+    int server_dpi = 96;                 // the X screen's physical density
+    std::string resources;               // X resources, as a desktop sets them
+    std::vector<std::string> env;        // NAME=VALUE for the program
+  };
+
+  // Starts the program and waits for its first frame. `dpi` is the density
+  // it is expected to scale to; under Wine that is the prefix's setting.
+  void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}}); }
+  void Start(int dpi, const Options& options) {
     geometry = Geometry(dpi);
-    server = std::make_unique<e2e::TXServer>(dpi);
-    program = std::make_unique<e2e::TProgram>(*server, g_command, "Цветолов");
+    program.reset();
+    server = std::make_unique<e2e::TXServer>(options.server_dpi);
+    if (!options.resources.empty()) server->SetResources(options.resources);
+    if (OnWine()) SetWineDpi(dpi);
+    program = std::make_unique<e2e::TProgram>(*server, g_command, "Цветолов", options.env);
     ASSERT_TRUE(e2e::WaitUntil([&] { return Circles() == std::array<Rgb, 4>{kWhite, kWhite, kWhite, kWhite}; }, 20s))
         << "the four circles never showed white";
+  }
+
+  void SetUp() override {
+    if (!g_unavailable.empty()) GTEST_SKIP() << g_unavailable;
+  }
+
+  void TearDown() override {
+    program.reset();
+    if (OnWine() && wine_dpi_ != 96) SetWineDpi(96);
+  }
+
+  // Wine takes its density from the prefix, not from the X server; the
+  // value goes back when the test ends, so that the prefix stays at 96.
+  void SetWineDpi(int dpi) {
+    if (dpi == wine_dpi_) return;
+    std::vector<std::string> reg = {g_wine, "reg"};
+    const char* key = "HKCU\\Control Panel\\Desktop";
+    if (dpi == 96) reg.insert(reg.end(), {"delete", key, "/v", "LogPixels", "/f"});
+    else reg.insert(reg.end(), {"add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+    ASSERT_EQ(e2e::RunCommand(reg, 60s), 0) << "could not set the prefix's density";
+    wine_dpi_ = dpi;
   }
 
   std::array<Rgb, 4> Circles() const {
@@ -134,6 +185,9 @@ class Program : public ::testing::Test {
   Geometry geometry{96};
   std::unique_ptr<e2e::TXServer> server;
   std::unique_ptr<e2e::TProgram> program;
+
+ private:
+  int wine_dpi_ = 96;
 };
 
 TEST_F(Program, StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack) {
@@ -230,18 +284,45 @@ TEST_F(Program, AFullGameEndsCleanly) {
   EXPECT_EQ(program->WaitExit(60s), 0);
 }
 
-TEST_F(Program, ExitEndsTheProgramWithCodeZero) {
-  Start();
-  Press(geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
-  Press(geometry.exit());
-  EXPECT_EQ(program->WaitExit(20s), 0);
-}
-
-TEST_F(Program, TheCloseRequestEndsTheProgramWithCodeZero) {
-  Start();
-  program->RequestClose();
-  EXPECT_EQ(program->WaitExit(20s), 0);
+// Every way there is to close the window ends the program with code 0.
+// Without a window manager, the window menu and Alt+F4 are the window
+// manager's on X11; under Wine the window has them itself.
+TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
+  struct Route {
+    const char* what;
+    bool on_linux;
+    std::function<void(Program&)> close;
+  };
+  const Route routes[] = {
+      {"Exit clicked", true, [](Program& t) { t.Press(t.geometry.exit()); }},
+      {"Tab to Exit, then Space", true,
+       [](Program& t) {
+         t.program->Key("Tab");
+         t.program->Key("space");
+       }},
+      {"the window manager's close request", true, [](Program& t) { t.program->RequestClose(); }},
+      {"Alt+F4", false, [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
+      {"the window menu's Close: Alt+Space, then C", false,
+       [](Program& t) {
+         t.program->Key("space", std::vector<const char*>{"Alt_L"});
+         std::this_thread::sleep_for(500ms);  // the menu opens
+         t.program->Key("c");
+       }},
+      {"WM_CLOSE", false,
+       [](Program&) { ASSERT_EQ(e2e::RunCommand(UnderLauncher({g_helper, "--close"}), 60s), 0); }},
+  };
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    if (!OnWine() && !route.on_linux) {
+      std::printf("not on this platform: %s\n", route.what);
+      continue;
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Press(geometry.start());
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+    route.close(*this);
+    EXPECT_EQ(program->WaitExit(20s), 0);
+  }
 }
 
 TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
@@ -265,6 +346,65 @@ TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
   program->Key("Tab");  // Exit
   program->Key("Return");
   EXPECT_EQ(program->WaitExit(20s), 0) << "Enter on Exit did not end the program";
+}
+
+// The arrow keys move the focus as Tab and Shift+Tab do, round the three
+// buttons.
+TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
+  Start();
+  program->Key("Down");  // Exit
+  program->Key("Right");  // Restart
+  program->Key("Right");  // Start, round the end
+  program->Key("space");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Down, Right, Right did not come to Start";
+  program->Key("Left");  // Restart, round the start
+  program->Key("space");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Left from Start did not come to Restart";
+  program->Key("Up");  // Exit
+  program->Key("Return");
+  EXPECT_EQ(program->WaitExit(20s), 0) << "Up from Restart did not come to Exit";
+}
+
+// A push button takes a held key as on Windows: Space shows it pressed and
+// presses it once, on release, however long it is held; Enter presses it
+// at once and again with every repeat of the key.
+TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
+  Start();
+  const auto b = geometry.start();
+  const auto button = [&] { return program->Pixels(b.left, b.top, b.width, b.height); };
+  const auto released = button();
+  program->KeyDown("space");
+  const auto empty_label = LabelImage();
+  int label_changes = 0;
+  const auto until = std::chrono::steady_clock::now() + 2s;
+  bool looked_pressed = false;
+  while (std::chrono::steady_clock::now() < until) {
+    looked_pressed = looked_pressed || button() != released;
+    if (LabelImage() != empty_label || !AllWhite()) ++label_changes;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(looked_pressed) << "Start did not look pressed while Space was held";
+  EXPECT_EQ(label_changes, 0) << "a held Space pressed Start before it was let go";
+  program->KeyUp("space");
+  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "letting Space go did not press Start";
+  auto frame = Settled();
+  EXPECT_EQ(std::count_if(frame.second.begin(), frame.second.end(), [](Rgb c) { return c != kWhite; }), 1)
+      << "more than one press for one held Space";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return button() == released; }, 5s)) << "Start still looks pressed";
+
+  program->KeyDown("Return");
+  int presses = 0;
+  auto label = frame.first;
+  const auto enter_until = std::chrono::steady_clock::now() + 2s;
+  while (std::chrono::steady_clock::now() < enter_until) {
+    const auto now = LabelImage();
+    if (now != label) ++presses, label = now;
+    std::this_thread::sleep_for(5ms);
+  }
+  program->KeyUp("Return");
+  std::printf("a held Space: 0 presses in 2 s, 1 on release; a held Enter: %d new move texts seen in 2 s\n",
+              presses);
+  EXPECT_GE(presses, 3) << "a held Enter did not go on pressing Start";
 }
 
 TEST_F(Program, TwoCopiesRunIndependently) {
@@ -297,22 +437,109 @@ TEST_F(Program, ResizingTheWindowMovesNothing) {
   EXPECT_EQ(Circles()[0], frame.second[0]) << "the left-hand circle moved";
 }
 
-TEST_F(Program, AHighDensityScreenScalesTheWholeLayout) {
-  if (g_platform == "wine") GTEST_SKIP() << "Wine takes its density from its own settings, not the X server";
-  Start(144);
-  EXPECT_EQ(program->client_width(), 758);
-  EXPECT_EQ(program->client_height(), 641);
-  for (const auto& c : geometry.circles()) {
-    EXPECT_EQ(program->Pixel(c.left, c.cy()), kBlack) << "outline at the scaled circle's left";
-    const int across = std::min(c.width, c.height);  // 121 or 122, as the edges round
-    EXPECT_EQ(program->Pixel(c.left + across - 1, c.cy()), kBlack) << "outline at the scaled circle's right";
-    EXPECT_EQ(program->Pixel(c.cx(), c.cy()), kWhite);
+// The whole layout at a density: the client area, the four circles in
+// their scaled places, and Start pressed where it now stands.
+void ExpectScaledLayout(Program& t, int width, int height) {
+  EXPECT_EQ(t.program->client_width(), width);
+  EXPECT_EQ(t.program->client_height(), height);
+  for (const auto& c : t.geometry.circles()) {
+    EXPECT_EQ(t.program->Pixel(c.left, c.cy()), kBlack) << "outline at the scaled circle's left";
+    const int across = std::min(c.width, c.height);  // as the edges round
+    EXPECT_EQ(t.program->Pixel(c.left + across - 1, c.cy()), kBlack) << "outline at the scaled circle's right";
+    EXPECT_EQ(t.program->Pixel(c.cx(), c.cy()), kWhite);
   }
-  Press(geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "the scaled Start button did not work";
-  const Rgb face = program->Pixel(3, 3);
-  const auto label = LabelImage();
+  t.Press(t.geometry.start());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return t.AnyPainted(); }, 10s)) << "the scaled Start button did not work";
+  const Rgb face = t.program->Pixel(3, 3);
+  const auto label = t.LabelImage();
   EXPECT_GT(std::count_if(label.begin(), label.end(), [&](Rgb p) { return p != face; }), 0);
+  t.Press(t.geometry.restart());
+  EXPECT_TRUE(e2e::WaitUntil([&] { return t.AllWhite(); }, 10s)) << "the scaled Restart button did not work";
+}
+
+// On a screen of 144 dots per inch (under Wine: with the prefix set to 144,
+// since Wine takes its density from there).
+TEST_F(Program, AHighDensityScreenScalesTheWholeLayout) {
+  Start(144);
+  ExpectScaledLayout(*this, 758, 641);
+}
+
+// A desktop sets its scaling as the X resource Xft.dpi, whatever the
+// screen's physical density; the window follows it.
+TEST_F(Program, TheDesktopsDensitySettingScalesTheWholeLayout) {
+  if (OnWine()) GTEST_SKIP() << "Wine takes its density from the prefix, not from the X resources";
+  const struct {
+    int dpi, width, height;
+  } cases[] = {{120, 631, 534}, {144, 758, 641}, {192, 1010, 854}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}}));
+    ExpectScaledLayout(*this, c.width, c.height);
+  }
+}
+
+// Window managers that read the legacy title properties (WM_NAME and
+// WM_ICON_NAME, in an ICCCM encoding) show the title as newer ones do from
+// _NET_WM_NAME.
+TEST_F(Program, TheTitleReadsTheSameInEveryTitleProperty) {
+  Start();
+  for (const char* name : {"WM_NAME", "WM_ICON_NAME"}) {
+    SCOPED_TRACE(name);
+    const auto [text, encoding] = program->TextProperty(name);
+    EXPECT_EQ(text, "Цветолов") << "encoded as " << encoding;
+    EXPECT_NE(encoding, "STRING") << "Latin-1 cannot carry the title";
+  }
+}
+
+// The program reads and writes no file: the toolkit's settings files are
+// neither made nor read, however they look.
+TEST_F(Program, NothingIsReadOrWrittenInHome) {
+  if (OnWine()) GTEST_SKIP() << "a Windows program under Wine keeps to the prefix";
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } homes[] = {
+      {"a fresh home", [](const fs::path&) {}},
+      {"a corrupt settings file",
+       [](const fs::path& settings) { std::ofstream(settings) << "; header 1\n; header 2\n; header 3\n[\nm\n"; }},
+      {"a settings file that is a named pipe", [](const fs::path& settings) { mkfifo(settings.c_str(), 0600); }},
+  };
+  auto listing = [](const fs::path& dir) {
+    std::map<std::string, std::string> files;  // path: its contents, or what it is
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      std::string what = entry.is_fifo() ? "fifo" : entry.is_directory() ? "directory" : "";
+      if (entry.is_regular_file()) {
+        std::ifstream in(entry.path());
+        what.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      files[entry.path().string()] = what;
+    }
+    return files;
+  };
+  const fs::path system_settings = "/etc/fltk/fltk.org/fltk.prefs";
+  std::error_code none;
+  const auto system_before = fs::last_write_time(system_settings, none);
+  for (const auto& home : homes) {
+    SCOPED_TRACE(home.what);
+    const fs::path dir = fs::temp_directory_path() / ("tsvetolov-home-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / ".fltk/fltk.org");
+    home.make(dir / ".fltk/fltk.org/fltk.prefs");
+    const auto before = listing(dir);
+    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {"HOME=" + dir.string()}}));
+    program->Key("space");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+    program->Key("Tab");
+    program->Key("Right");
+    program->Key("Return");
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s));
+    Press(geometry.exit());
+    EXPECT_EQ(program->WaitExit(20s), 0);
+    EXPECT_EQ(listing(dir), before) << "the program changed its home";
+    fs::remove_all(dir);
+  }
+  EXPECT_EQ(fs::last_write_time(system_settings, none), system_before) << system_settings << " was written";
 }
 
 // The picture at the top of the README: the real window after a few moves.
@@ -335,12 +562,35 @@ TEST_F(Program, AScreenshotOfAGameInProgress) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   int i = 1;
-  for (; i < argc && std::string(argv[i]) != "--"; ++i)
-    if (std::string(argv[i]).rfind("--platform=", 0) == 0) g_platform = argv[i] + 11;
-    else if (std::string(argv[i]).rfind("--screenshot=", 0) == 0) g_screenshot = argv[i] + 13;
+  std::string skip_unless;
+  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const std::string arg = argv[i];
+    auto option = [&](const char* name, std::string& value) {
+      const bool matches = arg.rfind(name, 0) == 0;
+      if (matches) value = arg.substr(std::string(name).size());
+      return matches;
+    };
+    option("--screenshot=", g_screenshot) || option("--wine=", g_wine) ||
+        option("--helper=", g_helper) || option("--skip-unless=", skip_unless);
+  }
   for (++i; i < argc; ++i) g_command.emplace_back(argv[i]);
+  // Window titles are decoded from X's encodings into UTF-8.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  // A check that says whether this machine can run the program at all; if
+  // it cannot, every scenario is skipped with the check's own words.
+  if (!skip_unless.empty() && !GTEST_FLAG_GET(list_tests)) {
+    std::string output;
+    if (FILE* check = popen((skip_unless + " 2>&1").c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, check)) output += buffer;
+      if (pclose(check) != 0) g_unavailable = output.empty() ? skip_unless + " failed" : output;
+    }
+  }
   if (g_command.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr, "usage: %s [--platform=NAME] [--screenshot=PNG] -- COMMAND...\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s [--screenshot=PNG] [--wine=WINE] [--helper=EXE] [--skip-unless=CHECK] "
+                 "-- COMMAND...\n",
+                 argv[0]);
     return 2;
   }
   return RUN_ALL_TESTS();

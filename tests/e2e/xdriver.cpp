@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,16 +38,26 @@ namespace {
 // test process, which Xlib's default handler would do.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// Starts a command; with `quiet`, its standard error goes nowhere.
-pid_t Spawn(const std::vector<std::string>& command, bool quiet = false) {
+// Starts a command with NAME=VALUE settings added to the environment; with
+// `quiet`, its standard error goes nowhere.
+pid_t Spawn(const std::vector<std::string>& command, bool quiet = false, const std::vector<std::string>& env = {}) {
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> settings = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string name = std::string(*e).substr(0, std::string(*e).find('='));
+    if (std::none_of(env.begin(), env.end(), [&](const std::string& s) { return s.rfind(name + "=", 0) == 0; }))
+      settings.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (std::string& s : settings) envp.push_back(s.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + command[0]);
   return pid;
@@ -79,6 +90,21 @@ std::string Utf8Title(Display* d, XWindow w) {
 
 }  // namespace
 
+int RunCommand(const std::vector<std::string>& command, std::chrono::milliseconds timeout) {
+  pid_t pid = -1;
+  try {
+    pid = Spawn(command);
+  } catch (const std::runtime_error&) {
+    return -1;
+  }
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeout)) {
+    Stop(pid);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 TXServer::TXServer(int dpi) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
@@ -101,17 +127,25 @@ TXServer::TXServer(int dpi) {
     throw std::runtime_error("the X server has no XTest");
 }
 
+void TXServer::SetResources(const std::string& resources) {
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  XSync(display_, False);
+}
+
 TXServer::~TXServer() {
   if (display_) XCloseDisplay(display_);
   Stop(pid_);
 }
 
-TProgram::TProgram(TXServer& server, const std::vector<std::string>& command) : server_(server) {
-  pid_ = Spawn(command);
+TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env)
+    : server_(server) {
+  pid_ = Spawn(command, false, env);
 }
 
-TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title)
-    : TProgram(server, command) {
+TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title,
+                   const std::vector<std::string>& env)
+    : TProgram(server, command, env) {
   FindWindow(title, 60s);
   Focus();
 }
@@ -204,6 +238,46 @@ void TProgram::Key(const char* keysym, bool shift) {
   XTestFakeKeyEvent(d, code, False, CurrentTime);
   if (shift) XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
   Sync();
+}
+
+void TProgram::Key(const char* keysym, const std::vector<const char*>& modifiers) {
+  Display* d = server_.display();
+  for (const char* m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(m)), True, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(d, code, True, CurrentTime);
+  XTestFakeKeyEvent(d, code, False, CurrentTime);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(*m)), False, CurrentTime);
+  Sync();
+}
+
+void TProgram::KeyDown(const char* keysym) {
+  Display* d = server_.display();
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), True, CurrentTime);
+  Sync();
+}
+
+void TProgram::KeyUp(const char* keysym) {
+  Display* d = server_.display();
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), False, CurrentTime);
+  Sync();
+}
+
+std::pair<std::string, std::string> TProgram::TextProperty(const char* name) const {
+  Display* d = server_.display();
+  XTextProperty property{};
+  if (!XGetTextProperty(d, window_, &property, XInternAtom(d, name, False)) || !property.value) return {};
+  char* encoding = XGetAtomName(d, property.encoding);
+  std::pair<std::string, std::string> result{{}, encoding ? encoding : ""};
+  if (encoding) XFree(encoding);
+  char** list = nullptr;
+  int count = 0;
+  if (Xutf8TextPropertyToTextList(d, &property, &list, &count) >= Success && count > 0) {
+    for (int i = 0; i < count; ++i) result.first += list[i];
+    XFreeStringList(list);
+  }
+  XFree(property.value);
+  return result;
 }
 
 void TProgram::RequestClose() {

@@ -32,6 +32,10 @@ class TXServer {
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }
 
+  // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
+  // does; a program reads them when it connects.
+  void SetResources(const std::string& resources);
+
   // Windows already taken by a started program, so that a second copy of
   // the same program finds its own.
   std::set<XWindow>& claimed() { return claimed_; }
@@ -46,11 +50,13 @@ class TXServer {
 // One started program and its main window.
 class TProgram {
  public:
-  // `command` is the program with whatever starts it (a launcher first).
+  // `command` is the program with whatever starts it (a launcher first);
+  // `env` holds NAME=VALUE settings on top of the test's own environment.
   // Waits for the window and gives it the focus.
-  TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title);
+  TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title,
+           const std::vector<std::string>& env = {});
   // Only starts the program; FindWindowNow() looks for its window.
-  TProgram(TXServer& server, const std::vector<std::string>& command);
+  TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env = {});
   bool FindWindowNow(const std::string& title);
   pid_t pid() const { return pid_; }
   // The process's resident memory, in kilobytes.
@@ -69,6 +75,11 @@ class TProgram {
   void Click(int x, int y);
   void MovePointer(int x, int y);
   void Key(const char* keysym, bool shift = false);
+  // A key pressed with modifiers held, such as {"Alt_L"}.
+  void Key(const char* keysym, const std::vector<const char*>& modifiers);
+  // A key held down (the server repeats it) and let go.
+  void KeyDown(const char* keysym);
+  void KeyUp(const char* keysym);
   // What a window manager sends when the close box is clicked.
   void RequestClose();
   void Resize(int width, int height);
@@ -77,6 +88,10 @@ class TProgram {
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;
   std::vector<Rgb> Pixels(int x, int y, int width, int height) const;
+  // A text property of the window (WM_NAME, WM_ICON_NAME) decoded as X
+  // does, and the name of its encoding; needs a UTF-8 locale.
+  std::pair<std::string, std::string> TextProperty(const char* name) const;
+
   // The whole client area as a PNG file.
   void SaveScreenshot(const std::string& path) const;
 
@@ -95,6 +110,10 @@ class TProgram {
   XWindow window_ = 0;
   std::optional<int> exit_code_;
 };
+
+// Runs a command to its end; its exit code, or -1 if it could not start or
+// took longer than `timeout` (and was stopped).
+int RunCommand(const std::vector<std::string>& command, std::chrono::milliseconds timeout);
 
 // Polls `done` until it holds or the time runs out.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);

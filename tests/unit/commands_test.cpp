@@ -1,7 +1,11 @@
 // Restart, Exit, start-up and shutdown, focus order and the event dispatch.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -74,6 +78,19 @@ TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
   EXPECT_EQ(Backend().runs, 1);
 }
 
+TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
+  Backend() = headless::THeadlessBackend();
+  Backend().initialize_error = "cannot open the display :7";
+  TApplication app(Backend());
+  app.Initialize();
+  TForm1* form = nullptr;
+  app.CreateForm(form);
+  EXPECT_EQ(form, nullptr) << "a form was made on a platform that did not start";
+  EXPECT_EQ(Backend().startup_errors, std::vector<std::string>{"cannot open the display :7"});
+  EXPECT_EQ(app.Run(), 1);
+  EXPECT_EQ(Backend().runs, 0);
+}
+
 TEST(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
   Backend() = headless::THeadlessBackend();
   TButton button(nullptr);
@@ -97,6 +114,85 @@ TEST_F(FormTest, StartHasTheFocusAndTabGoesStartExitRestart) {
   EXPECT_EQ(form->FindNextControl(form->Button3, true), form->Button1);
   EXPECT_EQ(form->FindNextControl(form->Button1, false), form->Button3);
   EXPECT_FALSE(form->Memo1->CanFocus());
+}
+
+// The keyboard, one rule for every platform, as key events arrive from the
+// backend: a key goes down (repeating while held) and comes up.
+struct KeyStep {
+  bool down;
+  TDialogKey key;
+  TShiftState shift{};
+};
+constexpr KeyStep Pressed(TDialogKey k, TShiftState s = {}) { return {true, k, s}; }
+constexpr KeyStep Released(TDialogKey k) { return {false, k, {}}; }
+constexpr TDialogKey kTab = TDialogKey::Tab, kEnter = TDialogKey::Enter, kSpace = TDialogKey::Space,
+                     kLeft = TDialogKey::Left, kRight = TDialogKey::Right, kUp = TDialogKey::Up,
+                     kDown = TDialogKey::Down;
+constexpr TShiftState kShift{true, false, false}, kCtrl{false, true, false}, kAlt{false, false, true};
+
+struct KeyCase {
+  const char* what;
+  std::array<int, 3> presses;  // of Start, Exit and Restart
+  const char* focus;           // where the focus ends
+  std::vector<KeyStep> steps;
+};
+
+const KeyCase kKeyCases[] = {
+    {"a held Space presses once, on release", {1, 0, 0}, "Button1",
+     {Pressed(kSpace), Pressed(kSpace), Pressed(kSpace), Released(kSpace)}},
+    {"Enter presses on every key-down, repeats too", {3, 0, 0}, "Button1",
+     {Pressed(kEnter), Pressed(kEnter), Pressed(kEnter), Released(kEnter)}},
+    {"Tab goes round Start, Exit, Restart", {0, 0, 0}, "Button1", {Pressed(kTab), Pressed(kTab), Pressed(kTab)}},
+    {"Shift+Tab goes back", {0, 0, 0}, "Button3", {Pressed(kTab, kShift)}},
+    {"Right and Down go forward", {0, 0, 0}, "Button3", {Pressed(kRight), Pressed(kDown)}},
+    {"Left and Up go back, wrapping", {0, 0, 0}, "Button2", {Pressed(kUp), Pressed(kLeft)}},
+    {"the arrows wrap round the buttons only", {0, 0, 0}, "Button1",
+     {Pressed(kRight), Pressed(kRight), Pressed(kRight)}},
+    {"Space on Restart after two Tabs", {0, 0, 1}, "Button3",
+     {Pressed(kTab), Pressed(kTab), Pressed(kSpace), Released(kSpace)}},
+    {"Space released after the focus moved presses nothing", {0, 0, 0}, "Button2",
+     {Pressed(kSpace), Pressed(kTab), Released(kSpace)}},
+    {"a key-up alone presses nothing", {0, 0, 0}, "Button1", {Released(kSpace), Released(kEnter)}},
+    {"with Ctrl or Alt the keys are the platform's", {0, 0, 0}, "Button1",
+     {Pressed(kSpace, kAlt), Released(kSpace), Pressed(kEnter, kCtrl), Pressed(kTab, kCtrl), Pressed(kRight, kAlt)}},
+};
+
+TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform) {
+  for (const KeyCase& c : kKeyCases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    form->CreateWidgets(Backend());
+    std::map<std::string, int> presses;
+    for (TButton* b : {form->Button1, form->Button2, form->Button3})
+      b->SetOnClick([&presses, b](TObject*) { ++presses[b->Name()]; });
+    form->FindNextControl(nullptr, true)->SetFocus();
+    for (const KeyStep& step : c.steps) {
+      auto* focused = dynamic_cast<TWinControl*>(Backend().focus);
+      const bool used = step.down ? form->KeyDown(step.key, step.shift, focused) : form->KeyUp(step.key, focused);
+      if (step.shift.ctrl || step.shift.alt) {
+        EXPECT_FALSE(used) << "a key with Ctrl or Alt was taken";
+      }
+    }
+    EXPECT_EQ((std::array{presses["Button1"], presses["Button2"], presses["Button3"]}), c.presses);
+    ASSERT_NE(Backend().focus, nullptr);
+    EXPECT_EQ(Backend().focus->Name(), c.focus);
+    for (TButton* b : {form->Button1, form->Button2, form->Button3}) EXPECT_FALSE(b->Down()) << b->Name();
+  }
+}
+
+TEST_F(FormTest, AHeldSpaceShowsTheButtonPressedUntilReleased) {
+  form->CreateWidgets(Backend());
+  auto changes = [&] { return static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes; };
+  const int before = changes();
+  EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));
+  EXPECT_TRUE(form->Button1->Down());
+  EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));  // a key repeat
+  EXPECT_EQ(changes(), before + 1) << "the pressed look is shown once";
+  EXPECT_EQ(form->Label1->Caption(), "") << "Start pressed before Space came up";
+  EXPECT_TRUE(form->KeyUp(kSpace, form->Button1));
+  EXPECT_FALSE(form->Button1->Down());
+  EXPECT_EQ(changes(), before + 2);
+  EXPECT_NE(form->Label1->Caption(), "");
 }
 
 }  // namespace

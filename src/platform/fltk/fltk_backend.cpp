@@ -6,19 +6,26 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_RGB_Image.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
-
+#include <FL/x.H>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fontconfig/fontconfig.h>
 #include <time.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 #include "icon_image.h"
+#include "x11_text.h"
 
 namespace vcl {
 namespace {
@@ -120,18 +127,61 @@ class TFormWindow : public Fl_Double_Window {
   }
 
   int handle(int event) override {
-    if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab &&
-        !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
-      const auto* focused = Fl::focus() && Fl::focus() != this
-                                ? dynamic_cast<TWinControl*>(static_cast<TControl*>(Fl::focus()->user_data()))
-                                : nullptr;
-      if (TWinControl* next = form_.FindNextControl(focused, !(Fl::event_state() & FL_SHIFT))) next->SetFocus();
-      return 1;
+    if (event == FL_KEYBOARD || event == FL_KEYUP) {
+      const TDialogKey key = DialogKey(Fl::event_key());
+      if (key != TDialogKey::Other) {
+        // The form's rule is the only one for these keys: FLTK's own
+        // navigation never sees them.
+        const int state = Fl::event_state();
+        const TShiftState shift{(state & FL_SHIFT) != 0, (state & FL_CTRL) != 0, (state & (FL_ALT | FL_META)) != 0};
+        const bool used =
+            event == FL_KEYBOARD ? form_.KeyDown(key, shift, FocusedControl()) : form_.KeyUp(key, FocusedControl());
+        return used ? 1 : 0;
+      }
     }
     return Fl_Double_Window::handle(event);
   }
 
+  void show() override {
+    Fl_Double_Window::show();
+    SetLegacyTitle();
+  }
+
+  // FLTK writes the legacy WM_NAME and WM_ICON_NAME as Latin-1 STRINGs that
+  // hold UTF-8 bytes, which older window managers show garbled; write them
+  // again in COMPOUND_TEXT. _NET_WM_NAME stays FLTK's UTF-8.
+  void SetLegacyTitle() {
+    if (!shown()) return;
+    std::string text = x11::CompoundText(label() ? label() : "");
+    XTextProperty title{};
+    title.value = reinterpret_cast<unsigned char*>(text.data());
+    title.encoding = XInternAtom(fl_display, "COMPOUND_TEXT", False);
+    title.format = 8;
+    title.nitems = text.size();
+    XSetWMName(fl_display, fl_xid(this), &title);
+    XSetWMIconName(fl_display, fl_xid(this), &title);
+  }
+
  private:
+  static TDialogKey DialogKey(int key) {
+    switch (key) {
+      case FL_Tab: return TDialogKey::Tab;
+      case FL_Enter: case FL_KP_Enter: return TDialogKey::Enter;
+      case ' ': return TDialogKey::Space;
+      case FL_Left: return TDialogKey::Left;
+      case FL_Right: return TDialogKey::Right;
+      case FL_Up: return TDialogKey::Up;
+      case FL_Down: return TDialogKey::Down;
+      default: return TDialogKey::Other;
+    }
+  }
+
+  TWinControl* FocusedControl() const {
+    const Fl_Widget* focus = Fl::focus();
+    if (!focus || focus == this || !focus->user_data()) return nullptr;
+    return dynamic_cast<TWinControl*>(static_cast<TControl*>(focus->user_data()));
+  }
+
   // The task switcher and the title bar show the application's icon; the
   // window keeps copies of the images.
   void SetIcons() {
@@ -158,6 +208,7 @@ class TFormWidget : public TFlWidget<TFormWindow, TForm> {
  protected:
   void Sync() override {
     w_->copy_label(control_.Caption().c_str());
+    w_->SetLegacyTitle();
     w_->color(ToFl(control_.Color()));
   }
 };
@@ -194,36 +245,130 @@ class TLabelWidget : public TFlWidget<TLabelBox, TLabel> {
   }
 };
 
-// A push button that Enter presses too, as Space does, while it has focus.
-class TPushButton : public Fl_Button {
+// A push button drawn and worked as FLTK's own are, without asking the
+// toolkit for its options (as FLTK's buttons and dialogs do): the first such
+// question makes FLTK read its settings files, and write them. The mouse
+// presses it here; keys come through the form's keyboard rule.
+class TPushButton : public Fl_Widget {
  public:
-  TPushButton() : Fl_Button(0, 0, 0, 0) {
-    clear_flag(SHORTCUT_LABEL);  // captions carry no keyboard accelerators
-    callback(OnClickCallback);
+  TPushButton() : Fl_Widget(0, 0, 0, 0) { box(FL_UP_BOX); }
+
+  // Shown pressed while a key holds it down.
+  void SetKeyDown(bool down) {
+    if (down != key_down_) redraw();
+    key_down_ = down;
+  }
+
+  void draw() override {
+    draw_box(key_down_ || mouse_down_ ? fl_down(box()) : box(), color());
+    draw_label();
+    if (Fl::focus() != this) return;
+    // A dotted frame inside the box marks the focus.
+    fl_color(fl_contrast(FL_BLACK, color()));
+    fl_line_style(FL_DOT);
+    fl_rect(x() + Fl::box_dx(box()), y() + Fl::box_dy(box()), w() - Fl::box_dw(box()) - 1,
+            h() - Fl::box_dh(box()) - 1);
+    fl_line_style(FL_SOLID);
   }
 
   int handle(int event) override {
-    if (event == FL_KEYBOARD && Fl::focus() == this &&
-        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) &&
-        !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
-      do_callback();
-      return 1;
+    switch (event) {
+      case FL_ENTER:
+      case FL_LEAVE:
+        return 1;
+      case FL_PUSH:
+        take_focus();
+        [[fallthrough]];
+      case FL_DRAG:
+        SetMouseDown(Fl::event_inside(this) != 0);
+        return 1;
+      case FL_RELEASE:
+        if (mouse_down_) {
+          SetMouseDown(false);
+          do_callback();
+        }
+        return 1;
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        redraw();
+        return 1;
+      default:
+        return 0;
     }
-    return Fl_Button::handle(event);
   }
+
+ private:
+  void SetMouseDown(bool down) {
+    if (down != mouse_down_) redraw();
+    mouse_down_ = down;
+  }
+
+  bool key_down_ = false;
+  bool mouse_down_ = false;
 };
 
 class TButtonWidget : public TFlWidget<TPushButton, TButton> {
  public:
-  TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(), &parent) { Sync(); }
+  TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(), &parent) {
+    w_->callback(OnClickCallback);
+    Sync();
+  }
 
  protected:
   void Sync() override {
     TFlWidget::Sync();
     w_->copy_label(control_.Caption().c_str());
     ApplyFont(*w_, control_.Font());
+    w_->SetKeyDown(control_.Down());
     if (!control_.TabStop()) w_->clear_visible_focus();
   }
+};
+
+// A message with an OK button, made of this backend's own widgets (FLTK's
+// message boxes would read the toolkit's settings files).
+class TMessageWindow : public Fl_Double_Window {
+ public:
+  TMessageWindow(const std::string& title, const std::string& text) : Fl_Double_Window(0, 0), text_(text) {
+    end();
+    fl_font(FontFor(kFont), kFont.PixelHeight());
+    int text_width = 0, text_height = 0;
+    fl_measure(text_.c_str(), text_width, text_height, 0);
+    size(std::max(text_width, 200) + 40, text_height + 80);
+    copy_label(title.c_str());
+    ok_ = new TPushButton();
+    ok_->copy_label("OK");
+    ok_->resize(w() - 95, h() - 40, 75, 25);
+    ok_->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+    add(ok_);
+    set_modal();
+  }
+
+  void draw() override {
+    Fl_Double_Window::draw();
+    fl_font(FontFor(kFont), kFont.PixelHeight());
+    fl_color(FL_BLACK);
+    fl_draw(text_.c_str(), 20, 20, w() - 40, h() - 70, FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+  }
+
+  int handle(int event) override {
+    const int key = Fl::event_key();
+    if (event == FL_KEYBOARD && (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape)) {
+      hide();
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+
+  void Run() {
+    show();
+    ok_->take_focus();
+    while (shown()) Fl::wait();
+  }
+
+ private:
+  static inline const TFont kFont{};
+  std::string text_;
+  TPushButton* ok_ = nullptr;
 };
 
 class TMemoWidget : public TFlWidget<Fl_Multiline_Output, TMemo> {
@@ -310,6 +455,22 @@ class TShapeWidget : public TFlWidget<TShapeBox, TShape> {
 class TFltkBackend : public TBackend {
  public:
   void Initialize() override {
+    // What fl_open_display() does, but with the program's own message where
+    // it would end the process with the toolkit's bare one.
+    std::setlocale(LC_CTYPE, "");
+    XSetLocaleModifiers("");
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+      const char* name = std::getenv("DISPLAY");
+      throw std::runtime_error(name && *name ? "cannot open the display " + std::string(name)
+                                             : "no display to show the window on: DISPLAY is not set");
+    }
+    XSetErrorHandler(ReportXError);
+    fl_open_display(display);
+    // Without a single font FLTK would end the process at the first text.
+    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
+      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
+                               "(the package fonts-dejavu-core has them)");
     Fl::scheme("gtk+");
     Fl::background(RedOf(kButtonFace), GreenOf(kButtonFace), BlueOf(kButtonFace));
   }
@@ -341,15 +502,15 @@ class TFltkBackend : public TBackend {
     while (Fl_Window* w = Fl::first_window()) w->hide();
   }
 
-  void ShowMessage(const std::string& title, const std::string& text) override {
-    fl_message_title(title.c_str());
-    fl_alert("%s", text.c_str());
-  }
+  void ShowMessage(const std::string& title, const std::string& text) override { TMessageWindow(title, text).Run(); }
 
   void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
 
+  // The desktop's setting first (Xft.dpi among the X resources, as GTK and
+  // Qt read it), then the screen's own density.
   int ScreenDpi() override {
-    fl_open_display();
+    if (const char* resources = XResourceManagerString(fl_display))
+      if (const auto dpi = x11::XftDpi(resources)) return *dpi;
     float horizontal = 0, vertical = 0;
     Fl::screen_dpi(horizontal, vertical, 0);
     return vertical > 0 ? static_cast<int>(std::lround(vertical)) : 96;
@@ -363,11 +524,20 @@ class TFltkBackend : public TBackend {
   }
 
   std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
-    fl_open_display();
     fl_font(FontFor(font), font.PixelHeight());
     int w = 0, h = 0;
     fl_measure(text.c_str(), w, h, 0);
     return TSize{w, h};
+  }
+
+ private:
+  // An X error is reported and the program goes on, as FLTK's own handler
+  // does; Xlib's default would end the process.
+  static int ReportXError(Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "tsvetolov: X error: %s\n", text);
+    return 0;
   }
 };
 

@@ -1,0 +1,90 @@
+#include "x11_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace vcl::x11 {
+
+std::optional<int> XftDpi(std::string_view resources) {
+  constexpr std::string_view kName = "Xft.dpi:";
+  std::optional<int> dpi;
+  while (!resources.empty()) {
+    const std::size_t end = resources.find('\n');
+    std::string_view line = resources.substr(0, end);
+    resources = end == std::string_view::npos ? std::string_view() : resources.substr(end + 1);
+    if (!line.starts_with(kName)) continue;
+    line.remove_prefix(kName.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    double value = 0;
+    const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
+    // Later lines win, as in the resource database; a density is a plain,
+    // sane number of dots per inch.
+    if (error == std::errc() && rest == line.data() + line.size() && value >= 24 && value <= 960)
+      dpi = static_cast<int>(std::lround(value));
+    else
+      dpi.reset();
+  }
+  return dpi;
+}
+
+namespace {
+
+// The next code point of UTF-8 text; malformed bytes come out as U+FFFD.
+char32_t NextCodePoint(std::string_view& s) {
+  const auto lead = static_cast<unsigned char>(s.front());
+  const int length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+  if (length == 0 || static_cast<std::size_t>(length) > s.size()) {
+    s.remove_prefix(1);
+    return U'\uFFFD';
+  }
+  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+  for (int i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+    if (next >> 6 != 0x2) {
+      s.remove_prefix(1);
+      return U'\uFFFD';
+    }
+    c = c << 6 | (next & 0x3F);
+  }
+  s.remove_prefix(static_cast<std::size_t>(length));
+  return c;
+}
+
+// The byte of ISO 8859-5's right half for a character, or 0.
+unsigned char Iso8859_5(char32_t c) {
+  if (c == 0x00A0 || c == 0x00AD) return static_cast<unsigned char>(c);
+  if (c == 0x2116) return 0xF0;
+  if (c == 0x00A7) return 0xFD;
+  if (c >= 0x0401 && c <= 0x045F && c != 0x040D && c != 0x0450 && c != 0x045D)
+    return static_cast<unsigned char>(c - 0x0401 + 0xA1);
+  return 0;
+}
+
+}  // namespace
+
+std::string CompoundText(std::string_view utf8) {
+  // The right half starts as Latin-1's; an escape sequence switches it.
+  enum class Right { Latin1, Cyrillic } right = Right::Latin1;
+  std::string out;
+  while (!utf8.empty()) {
+    const char32_t c = NextCodePoint(utf8);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n') {
+      out += static_cast<char>(c);
+    } else if (c >= 0xA0 && c <= 0xFF) {
+      if (right != Right::Latin1) out += "\x1b-A";
+      right = Right::Latin1;
+      out += static_cast<char>(c);
+    } else if (const unsigned char b = Iso8859_5(c)) {
+      if (right != Right::Cyrillic) out += "\x1b-L";
+      right = Right::Cyrillic;
+      out += static_cast<char>(b);
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+}  // namespace vcl::x11
