@@ -3,7 +3,9 @@
 
 set(CPACK_PACKAGE_NAME tsvetolov)
 set(CPACK_PACKAGE_VENDOR "The Tsvetolov developers")
-set(CPACK_PACKAGE_CONTACT "The Tsvetolov developers <developers@tsvetolov.org>")
+# A Debian package must name its maintainer with an address; the project has
+# none yet, so it gives one under the reserved .invalid domain.
+set(CPACK_PACKAGE_CONTACT "The Tsvetolov developers <developers@tsvetolov.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calls random moves for a party floor game")
 set(CPACK_STRIP_FILES ON)
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Sets up what is missing, builds, and starts the program.
+# Sets up what the Linux program needs, builds it, and starts it.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh --linux
 exec build/linux/tsvetolov

@@ -5,4 +5,4 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build/linux/tests/e2e_tests --gtest_filter=Program.AScreenshotOfAGameInProgress \
-  --platform=linux --screenshot="$PWD/docs/screenshot.png" -- build/linux/tsvetolov
+  --screenshot="$PWD/docs/screenshot.png" -- build/linux/tsvetolov

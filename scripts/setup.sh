@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 # The Linux program
 packages="cmake g++ libfltk1.3-dev fonts-dejavu-core librsvg2-bin python3"
 presets="linux"
+testing=OFF
 if [ "${1:-}" != "--linux" ]; then
   # Its tests
   packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth x11-xserver-utils"
@@ -20,6 +21,7 @@ if [ "${1:-}" != "--linux" ]; then
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"
+  testing=ON
 fi
 
 sudo=""
@@ -38,6 +40,10 @@ if [ -n "$missing" ]; then
 fi
 
 for preset in $presets; do
-  cmake --preset "$preset"
+  if [ "$preset" = linux ]; then
+    cmake --preset linux -DBUILD_TESTING=$testing
+  else
+    cmake --preset "$preset"
+  fi
   cmake --build --preset "$preset"
 done

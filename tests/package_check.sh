@@ -48,7 +48,7 @@ case "$what" in
     # Installed into a scratch root, the program starts and shows its window.
     dpkg -x "$deb" "$scratch/root"
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack \
-      --platform=linux -- "$scratch/root/usr/bin/tsvetolov"
+      -- "$scratch/root/usr/bin/tsvetolov"
     ;;
   zip)
     win32=$3

@@ -35,7 +35,7 @@ def main(source_dir, e2e, program):
     ours = {p.name for p in pathlib.Path(source_dir, "src").rglob("*") if p.suffix in (".cpp", ".h")}
     with tempfile.TemporaryDirectory() as scratch:
         log = pathlib.Path(scratch, "memcheck.log")
-        run = subprocess.run([e2e, "--gtest_filter=Program.AFullGameEndsCleanly", "--platform=linux", "--",
+        run = subprocess.run([e2e, "--gtest_filter=Program.AFullGameEndsCleanly", "--",
                               "valgrind", "--leak-check=full", "--show-leak-kinds=definite", "--num-callers=40",
                               f"--log-file={log}", program])
         text = log.read_text()

@@ -2,14 +2,26 @@
 # A Wine prefix of the build tree's own for the end-to-end tests:
 #   wine_prefix.sh create DIR   makes it (once) without any questions
 #   wine_prefix.sh stop DIR     ends its wineserver
+# Where this machine can run i386 code (i386_run.sh), the prefix is made
+# there, so that it holds the 32-bit system too and serves both Windows
+# builds; a prefix made outside has an empty syswow64.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case "$1" in
   create)
+    run=""
+    if "$here/i386_run.sh" --check >/dev/null 2>&1; then
+      run="$here/i386_run.sh"
+      # A prefix from before, without the 32-bit system, is made again.
+      [ -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] || rm -rf "$WINEPREFIX"
+    fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
-      xvfb-run -a /usr/lib/wine/wine64 wineboot -i
+      xvfb-run -a $run /usr/lib/wine/wine64 wineboot -i
     fi
+    # A density that a stopped test left behind goes back to the default.
+    xvfb-run -a /usr/lib/wine/wine64 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w
     ;;
   stop)

@@ -22,7 +22,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TsvetolovForm";
 constexpr wchar_t kPanelClass[] = L"TsvetolovPanel";
 constexpr wchar_t kShapeClass[] = L"TsvetolovShape";
-constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+constexpr int kFirstControlId = 100;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
@@ -225,18 +225,6 @@ class TFormWidget : public TWinWidget {
     LRESULT result = 0;
     if (HandleChildNotification(message, wp, lp, result)) return result;
     switch (message) {
-      case WM_COMMAND:
-        // Enter in the dialog manager arrives as IDOK: it presses the focused
-        // button. Escape arrives as IDCANCEL and does nothing.
-        if (LOWORD(wp) == IDOK) {
-          const HWND focus = GetFocus();
-          if (focus && IsChild(hwnd_, focus) && WidgetOf(focus) &&
-              dynamic_cast<TButton*>(&WidgetOf(focus)->control()))
-            SendMessageW(focus, BM_CLICK, 0, 0);
-          return 0;
-        }
-        if (LOWORD(wp) == IDCANCEL) return 0;
-        break;
       case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(hwnd_, &r);
@@ -263,19 +251,6 @@ class TFormWidget : public TWinWidget {
     return DefWindowProcW(hwnd_, message, wp, lp);
   }
 
-  // Tab goes through windows in their z-order; put the focusable controls
-  // in the layer's tab order.
-  void ApplyTabOrder() {
-    HWND previous = HWND_TOP;
-    const TWinControl* first = form_.FindNextControl(nullptr, true);
-    for (const TWinControl* c = first; c; c = form_.FindNextControl(c, true)) {
-      const HWND h = static_cast<TWinWidget*>(c->Widget())->hwnd();
-      SetWindowPos(h, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      previous = h;
-      if (form_.FindNextControl(c, true) == first) break;
-    }
-  }
-
   void SetHwnd(HWND h) { hwnd_ = h; }
 
  private:
@@ -283,13 +258,22 @@ class TFormWidget : public TWinWidget {
   HWND last_focus_ = nullptr;
 };
 
-// Text on one line, never wrapped; a label of fixed size cuts it off.
+// Text on one line, never wrapped; a label of fixed size cuts it off. The
+// window carries the caption as its text too, which is what screen readers
+// and UI automation read.
 class TLabelWidget : public TWinWidget {
  public:
   TLabelWidget(TLabel& label, TWidget& parent) : TWinWidget(label), label_(label) {
     CreateChild(L"STATIC", SS_OWNERDRAW, parent);
   }
 
+ protected:
+  void Sync() override {
+    TWinWidget::Sync();
+    SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str());
+  }
+
+ public:
   void Draw(HDC dc, const RECT& r) override {
     FillWithColor(dc, r, label_.Parent()->Color());
     const HGDIOBJ old = SelectObject(dc, FontFor(label_.Font()));
@@ -310,7 +294,7 @@ class TLabelWidget : public TWinWidget {
 class TButtonWidget : public TWinWidget {
  public:
   TButtonWidget(TButton& button, TWidget& parent) : TWinWidget(button), button_(button) {
-    CreateChild(L"BUTTON", BS_PUSHBUTTON | (button.TabStop() ? WS_TABSTOP : 0), parent);
+    CreateChild(L"BUTTON", BS_PUSHBUTTON, parent);
   }
 
  protected:
@@ -321,6 +305,9 @@ class TButtonWidget : public TWinWidget {
     for (char ch : button_.Caption()) caption += ch == '&' ? std::string("&&") : std::string(1, ch);
     SetWindowTextW(hwnd_, Wide(caption).c_str());
     SyncFont();
+    // Pressed while a key holds it down.
+    const bool pushed = (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+    if (pushed != button_.Down()) SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0);
   }
 
  private:
@@ -475,14 +462,12 @@ class TWin32Backend : public TBackend {
   }
 
   void Run(TForm& main_form) override {
-    auto& form = *static_cast<TFormWidget*>(main_form.Widget());
-    form.ApplyTabOrder();
-    main_window_ = form.hwnd();
+    main_window_ = static_cast<TFormWidget*>(main_form.Widget())->hwnd();
     ShowWindow(main_window_, StartupShowCommand());
     UpdateWindow(main_window_);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (IsDialogMessageW(main_window_, &msg)) continue;
+      if (DialogKey(main_form, msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
@@ -530,6 +515,30 @@ class TWin32Backend : public TBackend {
   }
 
  private:
+  // The keys of the form's keyboard rule go to it before any window sees
+  // them, so that the dialog manager's own rules never apply.
+  bool DialogKey(TForm& form, const MSG& msg) const {
+    if ((msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) ||
+        (msg.hwnd != main_window_ && !IsChild(main_window_, msg.hwnd)))
+      return false;
+    TDialogKey key = TDialogKey::Other;
+    switch (msg.wParam) {
+      case VK_TAB: key = TDialogKey::Tab; break;
+      case VK_RETURN: key = TDialogKey::Enter; break;
+      case VK_SPACE: key = TDialogKey::Space; break;
+      case VK_LEFT: key = TDialogKey::Left; break;
+      case VK_RIGHT: key = TDialogKey::Right; break;
+      case VK_UP: key = TDialogKey::Up; break;
+      case VK_DOWN: key = TDialogKey::Down; break;
+      default: return false;
+    }
+    const TWinWidget* focus = GetFocus() ? WidgetOf(GetFocus()) : nullptr;
+    auto* focused = focus ? dynamic_cast<TWinControl*>(&focus->control()) : nullptr;
+    if (msg.message == WM_KEYUP) return form.KeyUp(key, focused);
+    const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+    return form.KeyDown(key, shift, focused);
+  }
+
   static void Register(const wchar_t* name, WNDPROC proc, HICON icon, HICON small_icon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;

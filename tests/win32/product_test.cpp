@@ -1,0 +1,183 @@
+// Run under Windows (here: Wine). Starts the product as Windows starts a
+// program, once for each show state a starter can ask for, and reads back
+// what its window did: placement, activation, and where the focus goes
+// once it is restored. It reads the move text from the label's window
+// after a press, as screen readers do, and closes each run with WM_CLOSE,
+// which must end the program with code 0.
+//   product_test EXE   the cases above
+//   product_test --close   only asks the running program's window to close
+// The program's header first: <windows.h> defines RGB as a macro.
+#include "moves.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void Check(bool ok, const std::string& what) {
+  std::printf("%s %s\n", ok ? "ok     " : "FAILED ", what.c_str());
+  if (!ok) ++failures;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+  return utf8;
+}
+
+std::string TextOf(HWND window) {
+  wchar_t text[256] = {};
+  GetWindowTextW(window, text, 256);
+  return Utf8(text);
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// The direct children of a window of one class, in z-order.
+std::vector<HWND> Children(HWND parent, const wchar_t* window_class) {
+  std::vector<HWND> found;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (lstrcmpiW(ClassOf(child).c_str(), window_class) == 0) found.push_back(child);
+  return found;
+}
+
+struct Search {
+  DWORD process;
+  HWND found;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM p) {
+  auto* s = reinterpret_cast<Search*>(p);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != s->process || ClassOf(window) != L"TsvetolovForm" || !IsWindowVisible(window)) return TRUE;
+  s->found = window;
+  return FALSE;
+}
+
+// The program's main window, once it is shown.
+HWND MainWindow(DWORD process) {
+  Search search{process, nullptr};
+  for (int i = 0; i < 600 && !search.found; ++i) {
+    EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(50);
+  }
+  return search.found;
+}
+
+bool IsMoveText(const std::string& text) {
+  for (const TMove& move : Moves)
+    if (text == move.text) return true;
+  return false;
+}
+
+struct ShowCase {
+  const char* what;
+  bool use_show_window;
+  WORD show;
+  bool zoomed, iconic, activated;
+  UINT placement;
+};
+
+// Only a maximised start and a minimised one without activation are taken
+// from the starter; anything else shows the window normally.
+constexpr ShowCase kCases[] = {
+    {"SW_SHOWMAXIMIZED", true, SW_SHOWMAXIMIZED, true, false, true, SW_SHOWMAXIMIZED},
+    {"SW_SHOWMINNOACTIVE", true, SW_SHOWMINNOACTIVE, false, true, false, SW_SHOWMINIMIZED},
+    {"SW_SHOWMINIMIZED", true, SW_SHOWMINIMIZED, false, false, true, SW_SHOWNORMAL},
+    {"SW_SHOWNORMAL", true, SW_SHOWNORMAL, false, false, true, SW_SHOWNORMAL},
+    {"no STARTF_USESHOWWINDOW", false, 0, false, false, true, SW_SHOWNORMAL},
+};
+
+void Run(const std::wstring& exe, const ShowCase& c, bool press) {
+  const std::string what = std::string(c.what) + ": ";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (c.use_show_window) {
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = c.show;
+  }
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    Check(false, what + "the program starts");
+    return;
+  }
+  const HWND window = MainWindow(pi.dwProcessId);
+  Check(window != nullptr, what + "its window shows");
+  if (window) {
+    Sleep(500);  // the window system settles the activation
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(window, &placement);
+    Check(IsZoomed(window) == c.zoomed, what + (c.zoomed ? "maximised" : "not maximised"));
+    Check(IsIconic(window) == c.iconic, what + (c.iconic ? "minimised" : "not minimised"));
+    Check(placement.showCmd == c.placement, what + "placement " + std::to_string(c.placement) + ", read " +
+                                                std::to_string(placement.showCmd));
+    Check((GetForegroundWindow() == window) == c.activated, what + (c.activated ? "activated" : "not activated"));
+
+    ShowWindow(window, SW_RESTORE);
+    SetForegroundWindow(window);
+    Sleep(500);
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(pi.dwThreadId, &thread);
+    Check(thread.hwndFocus && TextOf(thread.hwndFocus) == "Старт",
+          what + "Start has the focus once restored (focus on '" + TextOf(thread.hwndFocus) + "')");
+
+    if (press) {
+      // Label1 is the form's one static; the limbs' captions are the panel's.
+      const std::vector<HWND> labels = Children(window, L"Static");
+      Check(labels.size() == 1 && TextOf(labels[0]).empty(), what + "the move text's window reads empty at first");
+      HWND start = nullptr;
+      for (HWND b : Children(window, L"Button"))
+        if (TextOf(b) == "Старт") start = b;
+      Check(start != nullptr, what + "Start is a button window");
+      if (start && labels.size() == 1) {
+        SendMessageW(start, BM_CLICK, 0, 0);
+        Check(IsMoveText(TextOf(labels[0])), what + "after a press the move text's window reads '" +
+                                                 TextOf(labels[0]) + "'");
+      }
+      std::string captions;
+      for (HWND panel : Children(window, L"TsvetolovPanel"))
+        for (HWND caption : Children(panel, L"Static")) captions += TextOf(caption) + ";";
+      Check(captions == "Левая рука;Правая рука;Левая нога;Правая нога;",
+            what + "the limbs' captions read as shown: " + captions);
+    }
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+  DWORD code = 1;
+  const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(pi.hProcess, 1);
+  GetExitCodeProcess(pi.hProcess, &code);
+  Check(ended && code == 0, what + "WM_CLOSE ends the program with code 0 (" + std::to_string(code) + ")");
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"--close") {
+    const HWND window = FindWindowW(L"TsvetolovForm", nullptr);
+    return window && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc != 2) {
+    std::fputs("usage: product_test EXE | product_test --close\n", stderr);
+    return 2;
+  }
+  for (const ShowCase& c : kCases) Run(argv[1], c, c.show == SW_SHOWNORMAL);
+  return failures ? 1 : 0;
+}
