@@ -388,8 +388,8 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
   program->KeyUp("space");
   ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "letting Space go did not press Start";
   auto frame = Settled();
-  EXPECT_EQ(std::count_if(frame.second.begin(), frame.second.end(), [](Rgb c) { return c != kWhite; }), 1)
-      << "more than one press for one held Space";
+  const auto painted = std::count_if(frame.second.begin(), frame.second.end(), [](Rgb c) { return c != kWhite; });
+  EXPECT_EQ(painted, 1) << "more than one press for one held Space";
   EXPECT_TRUE(e2e::WaitUntil([&] { return button() == released; }, 5s)) << "Start still looks pressed";
 
   program->KeyDown("Return");
@@ -402,8 +402,9 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
     std::this_thread::sleep_for(5ms);
   }
   program->KeyUp("Return");
-  std::printf("a held Space: 0 presses in 2 s, 1 on release; a held Enter: %d new move texts seen in 2 s\n",
-              presses);
+  std::printf("a held Space: %d frames changed in 2 s, %ld circle painted on release; "
+              "a held Enter: %d new move texts seen in 2 s\n",
+              label_changes, static_cast<long>(painted), presses);
   EXPECT_GE(presses, 3) << "a held Enter did not go on pressing Start";
 }
 

@@ -8,6 +8,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fontconfig/fontconfig.h>
@@ -466,6 +467,11 @@ class TFltkBackend : public TBackend {
                                              : "no display to show the window on: DISPLAY is not set");
     }
     XSetErrorHandler(ReportXError);
+    // A held key then repeats as key presses alone. Without this the server
+    // sends a release before each repeat, which FLTK can take for the key
+    // being let go when the two arrive apart, as they do on a busy machine:
+    // a held Space would press a button over and over.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     fl_open_display(display);
     // Without a single font FLTK would end the process at the first text.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
