@@ -16,21 +16,20 @@ class TLabel;
 class TButton;
 class TMemo;
 class TPanel;
-class TShape;
 
-// A platform widget mirroring one control. The control keeps the state; the
-// widget reads it back from the control whenever it is told of a change.
+// What changed of a control with a window of its own.
+enum class TChange { Caption, Bounds, Visible, Down };
+
+// The native window of one control. The control keeps the state; the
+// widget is told each change, one at a time, and shows it.
 class TWidget {
  public:
   virtual ~TWidget() = default;
-  // Text, colour or visibility of the control changed; repaint as needed.
-  virtual void Changed() = 0;
+  virtual void Changed(TChange what) = 0;
+  // A part of the control's surface, in its client pixels, is to be painted
+  // again: where a graphic control on it changed.
+  virtual void Invalidate(const TRect& part) = 0;
   virtual void SetFocus() = 0;
-};
-
-struct TSize {
-  int width = 0;
-  int height = 0;
 };
 
 class TBackend {
@@ -45,7 +44,6 @@ class TBackend {
   virtual std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) = 0;
   virtual std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) = 0;
   virtual std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) = 0;
-  virtual std::unique_ptr<TWidget> CreateShapeWidget(TShape& shape, TWidget& parent) = 0;
 
   // Shows the main form's window and dispatches input until Quit().
   virtual void Run(TForm& main_form) = 0;
@@ -65,6 +63,8 @@ class TBackend {
   virtual std::optional<TSize> TextExtent(const TFont& font, const std::string& text) = 0;
 };
 
+// The platform's backend, made once; the application object holds it, and
+// everything else reaches it through Application->Backend().
 TBackend& PlatformBackend();
 
 }  // namespace vcl

@@ -27,7 +27,6 @@ class TComponent : public TObject {
   explicit TComponent(TComponent* AOwner);
   ~TComponent() override;
 
-  TComponent* Owner() const { return owner_; }
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   virtual std::string_view ClassName() const = 0;

@@ -7,12 +7,6 @@
 
 namespace vcl {
 
-int MulDiv(int a, int numerator, int denominator) {
-  const long long p = static_cast<long long>(a) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>(p >= 0 ? (p + half) / denominator : (p - half) / denominator);
-}
-
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
 
 TControl::~TControl() {
@@ -27,13 +21,15 @@ void TControl::SetParent(TWinControl* parent) {
 }
 
 void TControl::SetBounds(const TRect& bounds) {
+  if (bounds == bounds_) return;
   bounds_ = bounds;
-  Changed();
+  Changed(TChange::Bounds);
 }
 
 void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
   visible_ = visible;
-  Changed();
+  Changed(TChange::Visible);
 }
 
 bool TControl::Showing() const {
@@ -44,7 +40,7 @@ bool TControl::Showing() const {
 
 void TControl::SetCaption(std::string caption) {
   caption_ = std::move(caption);
-  Changed();
+  Changed(TChange::Caption);
 }
 
 const TFont& TControl::Font() const { return OwnFont() ? font_ : parent_->Font(); }
@@ -53,9 +49,24 @@ void TControl::Click() {
   if (on_click_) Application->Dispatch([this] { on_click_(this); });
 }
 
-void TControl::Changed() {
-  if (widget_) widget_->Changed();
+void TControl::Changed(TChange what) {
+  if (widget_) widget_->Changed(what);
 }
+
+void TControl::Paint(TCanvas&) {}
+
+void TGraphicControl::SetBounds(const TRect& bounds) {
+  Invalidate();  // where it was
+  TControl::SetBounds(bounds);
+}
+
+void TGraphicControl::Invalidate() {
+  if (Parent()) Parent()->InvalidateRect(BoundsRect());
+}
+
+std::unique_ptr<TWidget> TGraphicControl::NewWidget(TBackend&) { return nullptr; }
+
+void TGraphicControl::Changed(TChange) { Invalidate(); }
 
 bool TControl::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   TRect b = bounds_;
@@ -110,14 +121,10 @@ bool TControl::ReadOnClick(const TLayoutProperty& p, TLayoutReader& r) {
 }
 
 void TControl::ChangeScale(int numerator, int denominator) {
-  // Right and bottom edges are scaled, not the sizes, so that controls that
-  // touch at design time still touch.
-  const int left = MulDiv(bounds_.left, numerator, denominator);
-  const int top = MulDiv(bounds_.top, numerator, denominator);
-  bounds_.width = MulDiv(bounds_.left + bounds_.width, numerator, denominator) - left;
-  bounds_.height = MulDiv(bounds_.top + bounds_.height, numerator, denominator) - top;
-  bounds_.left = left;
-  bounds_.top = top;
+  // Each of the four on its own, so that controls of one size at design
+  // time stay of one size.
+  bounds_ = {MulDiv(bounds_.left, numerator, denominator), MulDiv(bounds_.top, numerator, denominator),
+             MulDiv(bounds_.width, numerator, denominator), MulDiv(bounds_.height, numerator, denominator)};
   if (OwnFont()) font_.height = MulDiv(font_.height, numerator, denominator);
 }
 
@@ -125,6 +132,17 @@ void TControl::AdjustSize(TBackend&) {}
 
 void TControl::CreateWidgets(TBackend& backend) {
   widget_ = NewWidget(backend);
+}
+
+void TWinControl::PaintSurface(TCanvas& canvas) {
+  Paint(canvas);
+  for (TControl* c : controls_)
+    if (dynamic_cast<TGraphicControl*>(c) && c->Visible() && c->BoundsRect().Intersects(canvas.ClipRect()))
+      c->Paint(canvas);
+}
+
+void TWinControl::InvalidateRect(const TRect& part) {
+  if (widget_) widget_->Invalidate(part);
 }
 
 bool TWinControl::CanFocus() const { return Showing(); }

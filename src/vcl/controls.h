@@ -1,4 +1,6 @@
-// Controls: a parent, bounds, font, colour, visibility, tab order, a widget.
+// Controls: a parent, bounds, font, colour, visibility, tab order; a window
+// of their own (a widget), or none for graphic controls, which paint on
+// their parent's surface.
 #pragma once
 
 #include <memory>
@@ -28,7 +30,7 @@ class TControl : public TComponent {
   int Top() const { return bounds_.top; }
   int Width() const { return bounds_.width; }
   int Height() const { return bounds_.height; }
-  void SetBounds(const TRect& bounds);
+  virtual void SetBounds(const TRect& bounds);
 
   bool Visible() const { return visible_; }
   void SetVisible(bool visible);
@@ -52,6 +54,11 @@ class TControl : public TComponent {
 
   TWidget* Widget() const { return widget_.get(); }
 
+  // Paints the control through `canvas`: on its own surface for a control
+  // with a window of its own, on its parent's for a graphic control. Each
+  // platform's widgets call it; none paints a control itself.
+  virtual void Paint(TCanvas& canvas);
+
   // One layout property; false when this class has no property of the name.
   virtual bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r);
   // Scales bounds and an own font by numerator / denominator.
@@ -63,8 +70,8 @@ class TControl : public TComponent {
 
  protected:
   virtual std::unique_ptr<TWidget> NewWidget(TBackend& backend) = 0;
-  // Tells the widget, if there is one yet, that the state changed.
-  void Changed();
+  // Tells the platform what changed: the widget, if there is one yet.
+  virtual void Changed(TChange what);
 
   // Groups of properties that several classes publish.
   bool ReadCaption(const TLayoutProperty& p, TLayoutReader& r);
@@ -87,12 +94,31 @@ class TControl : public TComponent {
   TNotifyEvent on_click_;
 };
 
+// A control without a window of its own: it paints on its parent's
+// surface, in stacking order, and takes neither clicks nor the focus.
+class TGraphicControl : public TControl {
+ public:
+  using TControl::TControl;
+  void SetBounds(const TRect& bounds) override;
+  // Has the part of the parent's surface that it covers painted again.
+  void Invalidate();
+
+ protected:
+  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+  void Changed(TChange what) override;
+};
+
 // A control that can hold other controls and take the keyboard focus.
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
 
-  const std::vector<TControl*>& Controls() const { return controls_; }
+  // Paints the canvas's clip rectangle of this control's surface (in its
+  // client pixels): itself, then the graphic controls on it that the
+  // rectangle touches, in stacking order.
+  void PaintSurface(TCanvas& canvas);
+  // Has a part of its surface painted again.
+  void InvalidateRect(const TRect& part);
 
   int TabOrder() const { return tab_order_; }
   bool TabStop() const { return tab_stop_; }

@@ -19,13 +19,26 @@ bool TPanel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   return true;
 }
 
+void TPanel::Paint(TCanvas& canvas) {
+  TRect r{0, 0, Width(), Height()};
+  canvas.brush.color = Color();
+  canvas.FillRect(r);
+  for (TBevelCut cut : {bevel_outer_, bevel_inner_}) {
+    if (cut == bvNone) continue;
+    for (int i = 0; i < bevel_width_; ++i) {
+      canvas.Bevel(r, cut);
+      r = {r.left + 1, r.top + 1, r.width - 2, r.height - 2};
+    }
+  }
+}
+
 std::unique_ptr<TWidget> TPanel::NewWidget(TBackend& backend) {
   return backend.CreatePanelWidget(*this, *Parent()->Widget());
 }
 
 void TShape::SetBrushColor(TColor color) {
   brush_color_ = color;
-  Changed();
+  Invalidate();
 }
 
 TRect TShape::FigureRect() const {
@@ -49,8 +62,14 @@ bool TShape::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   return true;
 }
 
-std::unique_ptr<TWidget> TShape::NewWidget(TBackend& backend) {
-  return backend.CreateShapeWidget(*this, *Parent()->Widget());
+void TShape::Paint(TCanvas& canvas) {
+  TRect f = FigureRect();
+  f.left += Left();
+  f.top += Top();
+  canvas.brush.color = brush_color_;
+  canvas.pen = {pen_color_, pen_width_};
+  if (shape_ == stCircle || shape_ == stEllipse) canvas.Ellipse(f);
+  else canvas.Rectangle(f);
 }
 
 }  // namespace vcl

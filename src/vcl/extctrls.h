@@ -5,9 +5,6 @@
 
 namespace vcl {
 
-enum class TBevelCut { bvNone, bvLowered, bvRaised };
-using enum TBevelCut;
-
 class TPanel : public TWinControl {
  public:
   static constexpr std::string_view kClassName = "TPanel";
@@ -20,6 +17,8 @@ class TPanel : public TWinControl {
   bool AcceptsControls() const override { return true; }
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  // Its colour, then the outer and the inner bevel, each BevelWidth wide.
+  void Paint(TCanvas& canvas) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
@@ -34,10 +33,10 @@ enum class TShapeType { stRectangle, stSquare, stEllipse, stCircle };
 using enum TShapeType;
 
 // A figure filled with the brush colour and outlined with the pen.
-class TShape : public TControl {
+class TShape : public TGraphicControl {
  public:
   static constexpr std::string_view kClassName = "TShape";
-  using TControl::TControl;
+  using TGraphicControl::TGraphicControl;
   std::string_view ClassName() const override { return kClassName; }
 
   TShapeType Shape() const { return shape_; }
@@ -51,9 +50,7 @@ class TShape : public TControl {
   TRect FigureRect() const;
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
-
- protected:
-  std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+  void Paint(TCanvas& canvas) override;
 
  private:
   TShapeType shape_ = stRectangle;

@@ -105,6 +105,13 @@ bool TForm::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   return true;
 }
 
+// The window may be larger than designed: the colour goes wherever it is
+// painted.
+void TForm::Paint(TCanvas& canvas) {
+  canvas.brush.color = Color();
+  canvas.FillRect(canvas.ClipRect());
+}
+
 void TForm::ReadLayout(std::string_view text, const TFormBindings& bindings) {
   TLayoutReader(*this, bindings).Read(ParseLayout(text));
   ScaleToScreen(Application->Backend());

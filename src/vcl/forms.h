@@ -62,6 +62,7 @@ class TForm : public TWinControl {
   bool KeyUp(TDialogKey key, TWinControl* focused);
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  void Paint(TCanvas& canvas) override;
 
  protected:
   // Builds the controls from the layout, binds them to the fields and

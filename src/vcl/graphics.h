@@ -1,4 +1,5 @@
-// Colours, fonts and geometry shared by every control and backend.
+// Colours, fonts, geometry, and the canvas that controls paint themselves on:
+// shared by every control and backend.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 namespace vcl {
 
 // 0x00BBGGRR for a plain colour; the high byte marks a system colour whose
-// value the backend decides (button face, window text).
+// value the backend decides (button face, window text, the bevel's light
+// and shadow).
 using TColor = std::uint32_t;
 
 constexpr TColor clBlack = 0x000000;
@@ -19,17 +21,21 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clSystemColor = 0x80000000;
 constexpr TColor clWindowText = clSystemColor | 8;
 constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
 
 constexpr std::uint8_t RedOf(TColor c) { return c & 0xFF; }
 constexpr std::uint8_t GreenOf(TColor c) { return (c >> 8) & 0xFF; }
 constexpr std::uint8_t BlueOf(TColor c) { return (c >> 16) & 0xFF; }
-constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+constexpr TColor ColorRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return r | (g << 8) | (TColor(b) << 16);
 }
 
+// Character sets as fonts ask for them; layouts name them DEFAULT_CHARSET
+// and RUSSIAN_CHARSET.
 using TFontCharset = std::uint8_t;
-constexpr TFontCharset DEFAULT_CHARSET = 1;
-constexpr TFontCharset RUSSIAN_CHARSET = 204;
+constexpr TFontCharset kDefaultCharset = 1;
+constexpr TFontCharset kRussianCharset = 204;
 
 struct TFontStyles {
   bool bold = false;
@@ -42,7 +48,7 @@ struct TFontStyles {
 struct TFont {
   std::string name = "Tahoma";
   int height = -11;  // negative: character height in pixels, as layouts store it
-  TFontCharset charset = DEFAULT_CHARSET;
+  TFontCharset charset = kDefaultCharset;
   TColor color = clWindowText;
   TFontStyles style;
 
@@ -56,9 +62,76 @@ struct TRect {
   int width = 0;
   int height = 0;
   bool operator==(const TRect&) const = default;
+  int Right() const { return left + width; }
+  int Bottom() const { return top + height; }
+  // Whether the two share at least one pixel.
+  bool Intersects(const TRect& r) const {
+    return left < r.Right() && r.left < Right() && top < r.Bottom() && r.top < Bottom();
+  }
+};
+
+struct TSize {
+  int width = 0;
+  int height = 0;
 };
 
 // a * numerator / denominator, rounded half away from zero.
 int MulDiv(int a, int numerator, int denominator);
+
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+using enum TAlignment;
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+using enum TBevelCut;
+
+struct TPen {
+  TColor color = clBlack;
+  int width = 1;
+  bool operator==(const TPen&) const = default;
+};
+
+struct TBrush {
+  TColor color = clWhite;
+  bool operator==(const TBrush&) const = default;
+};
+
+// A surface to draw on, over one platform's drawing API, in the pixels of
+// the surface's client area. A control sets the pen, brush and font, then
+// draws, as a graphic control's Paint does.
+class TCanvas {
+ public:
+  explicit TCanvas(const TRect& clip_rect) : clip_rect_(clip_rect) {}
+  virtual ~TCanvas() = default;
+
+  // The part of the surface being painted; drawing outside it has no effect.
+  const TRect& ClipRect() const { return clip_rect_; }
+
+  TPen pen;
+  TBrush brush;
+  TFont font;
+
+  // Fills with the brush, no outline.
+  virtual void FillRect(const TRect& r) = 0;
+  // Filled with the brush, outlined with the pen inside r's edges (a pen
+  // of width 0 draws no outline).
+  virtual void Ellipse(const TRect& r) = 0;
+  virtual void Rectangle(const TRect& r) = 0;
+  // One pixel wide in the pen's colour, both ends included.
+  virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  // The size of one line of text in the font.
+  virtual TSize TextExtent(const std::string& text) = 0;
+  // One line of text with its top left at x, y, in the font and its colour,
+  // on what is already there; what falls outside `clip` is cut off.
+  virtual void TextAt(int x, int y, const std::string& text, const TRect& clip) = 0;
+
+  // One line of text at the top of r, aligned across it and cut off at its
+  // edges: never wrapped.
+  void TextRect(const TRect& r, const std::string& text, TAlignment alignment);
+  // A one-pixel bevel along the inside of r: light above and left and
+  // shadow below and right when raised, the reverse when lowered.
+  void Bevel(const TRect& r, TBevelCut cut);
+
+ private:
+  TRect clip_rect_;
+};
 
 }  // namespace vcl

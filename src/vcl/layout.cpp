@@ -9,7 +9,7 @@
 namespace vcl {
 
 ELayoutError::ELayoutError(int line, const std::string& message)
-    : std::runtime_error("layout line " + IntToStr(line) + ": " + message), line_(line) {}
+    : std::runtime_error("layout line " + IntToStr(line) + ": " + message) {}
 
 namespace {
 

@@ -17,10 +17,6 @@ constexpr std::size_t kMaxLayoutItems = 1024;  // objects, properties, list item
 class ELayoutError : public std::runtime_error {
  public:
   ELayoutError(int line, const std::string& message);
-  int Line() const { return line_; }
-
- private:
-  int line_;
 };
 
 struct TLayoutValue {

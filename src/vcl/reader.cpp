@@ -164,7 +164,7 @@ TColor TLayoutReader::Color(const TLayoutProperty& p) const {
 }
 
 TFontCharset TLayoutReader::Charset(const TLayoutProperty& p) const {
-  return Enum<TFontCharset>(p, {{"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}});
+  return Enum<TFontCharset>(p, {{"DEFAULT_CHARSET", kDefaultCharset}, {"RUSSIAN_CHARSET", kRussianCharset}});
 }
 
 TFontStyles TLayoutReader::FontStyles(const TLayoutProperty& p) const {

@@ -19,6 +19,14 @@ void TLabel::AdjustSize(TBackend& backend) {
     SetBounds({Left(), Top(), extent->width, extent->height});
 }
 
+void TLabel::Paint(TCanvas& canvas) {
+  const TRect client{0, 0, Width(), Height()};
+  canvas.brush.color = Parent()->Color();
+  canvas.FillRect(client);
+  canvas.font = Font();
+  canvas.TextRect(client, Caption(), alignment_);
+}
+
 std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
   return backend.CreateLabelWidget(*this, *Parent()->Widget());
 }
@@ -26,7 +34,7 @@ std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
 void TButton::SetDown(bool down) {
   if (down == down_) return;
   down_ = down;
-  Changed();
+  Changed(TChange::Down);
 }
 
 bool TButton::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {

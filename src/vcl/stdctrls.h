@@ -5,11 +5,10 @@
 
 namespace vcl {
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
-using enum TAlignment;
-
 // One line of text that never wraps. With AutoSize it fits its box to the
-// text; without, text wider than the box is cut off.
+// text; without, text wider than the box is cut off. It has a window of its
+// own, which carries the text for screen readers too; it paints on it
+// through the canvas.
 class TLabel : public TControl {
  public:
   static constexpr std::string_view kClassName = "TLabel";
@@ -21,6 +20,7 @@ class TLabel : public TControl {
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
   void AdjustSize(TBackend& backend) override;
+  void Paint(TCanvas& canvas) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;

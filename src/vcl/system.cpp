@@ -1,27 +1,14 @@
 #include "vcl/system.h"
 
 #include <stdexcept>
-#include <utility>
 
-#include "vcl/backend.h"
+#include "vcl/forms.h"
 
 namespace vcl {
 
 std::uint32_t RandSeed = 0;
 
-namespace {
-TClockSource& ClockOverride() {
-  static TClockSource clock;
-  return clock;
-}
-}  // namespace
-
-void SetClockSource(TClockSource clock) { ClockOverride() = std::move(clock); }
-
-void Randomize() {
-  const TClockSource& clock = ClockOverride();
-  RandSeed = clock ? clock() : PlatformBackend().ClockReading();
-}
+void Randomize() { RandSeed = Application->Backend().ClockReading(); }
 
 int Random(int range) {
   if (range <= 0) throw std::invalid_argument("Random: range must be positive");

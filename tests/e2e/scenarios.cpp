@@ -54,11 +54,10 @@ struct Geometry {
     int cx() const { return left + std::min(width, height) / 2; }
     int cy() const { return top + std::min(width, height) / 2; }
   };
-  // A box on the panel, which stands at 16, 37.
-  Box OnPanel(int l, int t, int w, int h) const {
-    return {S(16) + S(l), S(37) + S(t), S(l + w) - S(l), S(t + h) - S(t)};
-  }
-  Box OnWindow(int l, int t, int w, int h) const { return {S(l), S(t), S(l + w) - S(l), S(t + h) - S(t)}; }
+  // Each of a box's four values scales on its own. A box on the panel,
+  // which stands at 16, 37.
+  Box OnPanel(int l, int t, int w, int h) const { return {S(16) + S(l), S(37) + S(t), S(w), S(h)}; }
+  Box OnWindow(int l, int t, int w, int h) const { return {S(l), S(t), S(w), S(h)}; }
 
   // Limb order: left hand, right hand, left foot, right foot.
   std::array<Box, 4> circles() const {
@@ -445,7 +444,7 @@ void ExpectScaledLayout(Program& t, int width, int height) {
   EXPECT_EQ(t.program->client_height(), height);
   for (const auto& c : t.geometry.circles()) {
     EXPECT_EQ(t.program->Pixel(c.left, c.cy()), kBlack) << "outline at the scaled circle's left";
-    const int across = std::min(c.width, c.height);  // as the edges round
+    const int across = std::min(c.width, c.height);
     EXPECT_EQ(t.program->Pixel(c.left + across - 1, c.cy()), kBlack) << "outline at the scaled circle's right";
     EXPECT_EQ(t.program->Pixel(c.cx(), c.cy()), kWhite);
   }

@@ -17,8 +17,8 @@ TEST_F(FormTest, StartsWithAnEmptyMoveTextAndFourWhiteOutlinedCircles) {
   EXPECT_EQ(form->Label1->Caption(), "");
   for (const TShape* s : {form->Shape1, form->Shape2, form->Shape3, form->Shape4}) {
     EXPECT_EQ(s->Shape(), stCircle) << s->Name();
-    EXPECT_EQ(s->BrushColor(), RGB(255, 255, 255)) << s->Name();
-    EXPECT_EQ(s->PenColor(), RGB(0, 0, 0)) << s->Name();
+    EXPECT_EQ(s->BrushColor(), ColorRGB(255, 255, 255)) << s->Name();
+    EXPECT_EQ(s->PenColor(), ColorRGB(0, 0, 0)) << s->Name();
     EXPECT_EQ(s->PenWidth(), 1) << s->Name();
     EXPECT_EQ(s->FigureRect(), (TRect{0, 0, 81, 81})) << s->Name();
   }
@@ -182,16 +182,15 @@ TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform)
 
 TEST_F(FormTest, AHeldSpaceShowsTheButtonPressedUntilReleased) {
   form->CreateWidgets(Backend());
-  auto changes = [&] { return static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes; };
-  const int before = changes();
+  auto& changes = static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes;
   EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));
   EXPECT_TRUE(form->Button1->Down());
   EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));  // a key repeat
-  EXPECT_EQ(changes(), before + 1) << "the pressed look is shown once";
+  EXPECT_EQ(changes, std::vector{TChange::Down}) << "the pressed look is shown once";
   EXPECT_EQ(form->Label1->Caption(), "") << "Start pressed before Space came up";
   EXPECT_TRUE(form->KeyUp(kSpace, form->Button1));
   EXPECT_FALSE(form->Button1->Down());
-  EXPECT_EQ(changes(), before + 2);
+  EXPECT_EQ(changes, (std::vector{TChange::Down, TChange::Down}));
   EXPECT_NE(form->Label1->Caption(), "");
 }
 

@@ -14,7 +14,7 @@ TEST_F(FormTest, WindowHasItsDesignedProperties) {
   EXPECT_EQ(form->ClientWidth(), 505);
   EXPECT_EQ(form->ClientHeight(), 427);
   EXPECT_EQ(form->Color(), clBtnFace);
-  EXPECT_EQ(form->Font(), (TFont{"Tahoma", -11, DEFAULT_CHARSET, clWindowText, {}}));
+  EXPECT_EQ(form->Font(), (TFont{"Tahoma", -11, kDefaultCharset, clWindowText, {}}));
   EXPECT_EQ(form->Position(), poDefaultPosOnly);
   EXPECT_EQ(form->BorderStyle(), bsSizeable);
   EXPECT_EQ(form->BorderIcons(), (TBorderIcons{true, true, true}));
@@ -71,8 +71,8 @@ TEST_F(FormTest, ControlsAreCreatedInLayoutOrderWithTheirDesignedValues) {
 }
 
 TEST_F(FormTest, FontsBevelAndAlignmentAreThoseOfTheLayout) {
-  const TFont arial_black_16{"Arial Black", -16, RUSSIAN_CHARSET, clWindowText, {}};
-  const TFont arial_black_15{"Arial Black", -15, RUSSIAN_CHARSET, clWindowText, {}};
+  const TFont arial_black_16{"Arial Black", -16, kRussianCharset, clWindowText, {}};
+  const TFont arial_black_15{"Arial Black", -15, kRussianCharset, clWindowText, {}};
   EXPECT_EQ(form->Label1->Font(), arial_black_16);
   EXPECT_EQ(form->Label1->Alignment(), taCenter);
   EXPECT_FALSE(form->Label1->AutoSize());
@@ -173,14 +173,16 @@ TEST(LayoutReader, ABrokenLayoutNamesTheLineAndTheFault) {
 struct Scaled {
   int dpi;
   int client_width, client_height;
-  TRect label1, shape4;
+  TRect label1, shape4, shape1;
   int window_font, label1_font, panel_font;
 };
 
+// Each of left, top, width and height scales on its own, so the circles,
+// of one size at design time, stay of one size.
 constexpr Scaled kScaled[] = {
-    {96, 505, 427, {72, 8, 226, 23}, {32, 73, 82, 81}, -11, -16, -15},
-    {120, 631, 534, {90, 10, 283, 29}, {40, 91, 103, 102}, -14, -20, -19},
-    {144, 758, 641, {108, 12, 339, 35}, {48, 110, 123, 121}, -17, -24, -23},
+    {96, 505, 427, {72, 8, 226, 23}, {32, 73, 82, 81}, {231, 68, 82, 81}, -11, -16, -15},
+    {120, 631, 534, {90, 10, 283, 29}, {40, 91, 103, 101}, {289, 85, 103, 101}, -14, -20, -19},
+    {144, 758, 641, {108, 12, 339, 35}, {48, 110, 123, 122}, {347, 102, 123, 122}, -17, -24, -23},
 };
 
 TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
@@ -194,6 +196,7 @@ TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
     EXPECT_EQ(form.ClientHeight(), s.client_height);
     EXPECT_EQ(form.Label1->BoundsRect(), s.label1);
     EXPECT_EQ(form.Shape4->BoundsRect(), s.shape4);
+    EXPECT_EQ(form.Shape1->BoundsRect(), s.shape1);
     EXPECT_EQ(form.Font().height, s.window_font);
     EXPECT_EQ(form.Label1->Font().height, s.label1_font);
     EXPECT_EQ(form.Panel1->Font().height, s.panel_font);

@@ -9,7 +9,7 @@ namespace {
 
 const char* const kLimbs[] = {"Левая рука", "Правая рука", "Левая нога", "Правая нога"};
 const char* const kColourWords[] = {"красное", "синее", "зеленое", "желтое"};
-const TColor kColours[] = {RGB(255, 0, 0), RGB(0, 0, 255), RGB(0, 128, 0), RGB(255, 255, 0)};
+const TColor kColours[] = {ColorRGB(255, 0, 0), ColorRGB(0, 0, 255), ColorRGB(0, 128, 0), ColorRGB(255, 255, 0)};
 
 TEST_F(FormTest, MemoHoldsTheSixteenMoveTextsInListOrder) {
   const TStrings& lines = form->Memo1->Lines();

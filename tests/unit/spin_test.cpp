@@ -20,14 +20,14 @@ struct Draw {
 // Clock readings chosen so that the generator's first draw after reseeding
 // gives each index once.
 constexpr Draw kDraws[] = {
-    {0x00000000, 0, "Shape4", RGB(255, 0, 0)},    {0x119d08ef, 1, "Shape4", RGB(0, 0, 255)},
-    {0xef1361cd, 2, "Shape4", RGB(0, 128, 0)},    {0xcc89baab, 3, "Shape4", RGB(255, 255, 0)},
-    {0xaa001389, 4, "Shape1", RGB(255, 0, 0)},    {0x87766c67, 5, "Shape1", RGB(0, 0, 255)},
-    {0x64ecc545, 6, "Shape1", RGB(0, 128, 0)},    {0x42631e23, 7, "Shape1", RGB(255, 255, 0)},
-    {0x1fd97701, 8, "Shape2", RGB(255, 0, 0)},    {0xfd4fcfdf, 9, "Shape2", RGB(0, 0, 255)},
-    {0xdac628bd, 10, "Shape2", RGB(0, 128, 0)},   {0xb83c819b, 11, "Shape2", RGB(255, 255, 0)},
-    {0x95b2da79, 12, "Shape3", RGB(255, 0, 0)},   {0x73293357, 13, "Shape3", RGB(0, 0, 255)},
-    {0x509f8c35, 14, "Shape3", RGB(0, 128, 0)},   {0x2e15e513, 15, "Shape3", RGB(255, 255, 0)},
+    {0x00000000, 0, "Shape4", ColorRGB(255, 0, 0)},    {0x119d08ef, 1, "Shape4", ColorRGB(0, 0, 255)},
+    {0xef1361cd, 2, "Shape4", ColorRGB(0, 128, 0)},    {0xcc89baab, 3, "Shape4", ColorRGB(255, 255, 0)},
+    {0xaa001389, 4, "Shape1", ColorRGB(255, 0, 0)},    {0x87766c67, 5, "Shape1", ColorRGB(0, 0, 255)},
+    {0x64ecc545, 6, "Shape1", ColorRGB(0, 128, 0)},    {0x42631e23, 7, "Shape1", ColorRGB(255, 255, 0)},
+    {0x1fd97701, 8, "Shape2", ColorRGB(255, 0, 0)},    {0xfd4fcfdf, 9, "Shape2", ColorRGB(0, 0, 255)},
+    {0xdac628bd, 10, "Shape2", ColorRGB(0, 128, 0)},   {0xb83c819b, 11, "Shape2", ColorRGB(255, 255, 0)},
+    {0x95b2da79, 12, "Shape3", ColorRGB(255, 0, 0)},   {0x73293357, 13, "Shape3", ColorRGB(0, 0, 255)},
+    {0x509f8c35, 14, "Shape3", ColorRGB(0, 128, 0)},   {0x2e15e513, 15, "Shape3", ColorRGB(255, 255, 0)},
 };
 
 const char* const kCircles[] = {"Shape1", "Shape2", "Shape3", "Shape4"};
@@ -62,18 +62,23 @@ TEST_F(FormTest, PressesReplaceTheirLimbsColourAndKeepTheOthers) {
 
 TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
   form->CreateWidgets(Backend());
-  auto changes = [](const TControl* c) { return static_cast<headless::THeadlessWidget*>(c->Widget())->changes; };
+  auto widget = [](const TControl* c) { return static_cast<headless::THeadlessWidget*>(c->Widget()); };
   PressStart(kDraws[6].reading);
   const std::string first = form->Label1->Caption();
   PressStart(kDraws[6].reading);
   EXPECT_EQ(form->Label1->Caption(), first);
   EXPECT_EQ(form->Shape1->BrushColor(), clGreen);
-  // Each press told the label and the one circle to repaint, nothing else.
-  EXPECT_EQ(changes(form->Label1), 2);
-  EXPECT_EQ(changes(form->Shape1), 2);
-  const TControl* untouched[] = {form->Shape2, form->Shape3, form->Shape4, form->Panel1, form->Memo1, form.get()};
-  for (const TControl* c : untouched)
-    EXPECT_EQ(changes(c), 0) << c->Name();
+  // Each press repainted the label and the one circle's part of the panel,
+  // nothing else.
+  EXPECT_EQ(widget(form->Label1)->changes, (std::vector{TChange::Caption, TChange::Caption}));
+  EXPECT_EQ(widget(form->Panel1)->invalidated, (std::vector{form->Shape1->BoundsRect(), form->Shape1->BoundsRect()}));
+  EXPECT_TRUE(widget(form->Panel1)->changes.empty());
+  const TControl* untouched[] = {form->Label2, form->Label3, form->Label4, form->Label5, form->Memo1,
+                                 form->Button1, form->Button2, form->Button3, form.get()};
+  for (const TControl* c : untouched) {
+    EXPECT_TRUE(widget(c)->changes.empty()) << c->Name();
+    EXPECT_TRUE(widget(c)->invalidated.empty()) << c->Name();
+  }
 }
 
 TEST_F(FormTest, EveryMoveIsEquallyLikelyOverManyPresses) {
@@ -84,7 +89,7 @@ TEST_F(FormTest, EveryMoveIsEquallyLikelyOverManyPresses) {
   std::array<int, 16> counts{};
   constexpr int kPresses = 16000;
   for (int n = 0; n < kPresses; ++n) {
-    clock += gap(gaps);
+    Backend().clock += gap(gaps);
     Randomize();
     const int i = Random(16);
     ASSERT_GE(i, 0);

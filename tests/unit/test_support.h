@@ -13,28 +13,26 @@
 
 inline vcl::headless::THeadlessBackend& Backend() { return vcl::headless::Headless(); }
 
-// A fresh main window at 96 DPI with a clock that the test sets.
+// A fresh main window at 96 DPI on a headless backend whose clock the test
+// sets.
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Backend() = vcl::headless::THeadlessBackend();
-    vcl::SetClockSource([this] { return clock; });
     form = std::make_unique<TForm1>(nullptr);
     Form1 = form.get();
   }
   void TearDown() override {
     Form1 = nullptr;
     form.reset();
-    vcl::SetClockSource({});
   }
 
   // One press of Start at the given clock reading.
   void PressStart(std::uint32_t reading) {
-    clock = reading;
+    Backend().clock = reading;
     form->Button1->Click();
   }
 
-  std::uint32_t clock = 0;
   std::unique_ptr<TForm1> form;
 };
 

@@ -2,12 +2,10 @@
 // Restart after every tenth, painting the window after each press, and
 // checks with the backend's tally that painting freed every GDI object it
 // made.
-// The program's headers first: <windows.h> defines RGB and the charset
-// names as macros.
+#include <windows.h>
+
 #include "Unit1.h"
 #include "win32/gdi_tally.h"
-
-#include <windows.h>
 
 #include <cstdio>
 

@@ -6,10 +6,9 @@
 // which must end the program with code 0.
 //   product_test EXE   the cases above
 //   product_test --close   only asks the running program's window to close
-// The program's header first: <windows.h> defines RGB as a macro.
-#include "moves.h"
-
 #include <windows.h>
+
+#include "moves.h"
 
 #include <cstdio>
 #include <string>

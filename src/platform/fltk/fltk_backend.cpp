@@ -1,4 +1,6 @@
-// The class layer's widgets on FLTK 1.3 (X11, fonts through Xft/fontconfig).
+// The class layer's widgets on FLTK 1.3 (X11, fonts through Xft/fontconfig):
+// the native windows that the layer asks for, and a canvas over FLTK's
+// drawing functions on which the layer paints everything it draws.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -31,13 +33,15 @@
 namespace vcl {
 namespace {
 
-constexpr TColor kButtonFace = RGB(240, 240, 240);
-constexpr TColor kButtonHighlight = RGB(255, 255, 255);
-constexpr TColor kButtonShadow = RGB(160, 160, 160);
+constexpr TColor kButtonFace = ColorRGB(240, 240, 240);
+constexpr TColor kButtonHighlight = ColorRGB(255, 255, 255);
+constexpr TColor kButtonShadow = ColorRGB(160, 160, 160);
 
 Fl_Color ToFl(TColor c) {
   if (c == clBtnFace) c = kButtonFace;
   else if (c == clWindowText) c = clBlack;
+  else if (c == clBtnHighlight) c = kButtonHighlight;
+  else if (c == clBtnShadow) c = kButtonShadow;
   return fl_rgb_color(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
@@ -80,6 +84,95 @@ void ApplyBoundsAndVisibility(Fl_Widget& w, const TControl& c) {
 
 void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
 
+// FLTK's drawing functions, at a surface's place in its window and clipped
+// to the part being painted.
+class TFlCanvas : public TCanvas {
+ public:
+  TFlCanvas(int x, int y, const TRect& clip) : TCanvas(clip), x_(x), y_(y) {
+    fl_push_clip(x + clip.left, y + clip.top, clip.width, clip.height);
+  }
+  ~TFlCanvas() override { fl_pop_clip(); }
+
+  void FillRect(const TRect& r) override { fl_rectf(x_ + r.left, y_ + r.top, r.width, r.height, ToFl(brush.color)); }
+
+  void Ellipse(const TRect& r) override {
+    fl_color(ToFl(brush.color));
+    fl_pie(x_ + r.left, y_ + r.top, r.width, r.height, 0, 360);
+    if (!UsePen()) return;
+    fl_arc(x_ + r.left, y_ + r.top, r.width, r.height, 0, 360);
+    fl_line_style(0);
+  }
+
+  void Rectangle(const TRect& r) override {
+    FillRect(r);
+    if (!UsePen()) return;
+    fl_rect(x_ + r.left, y_ + r.top, r.width, r.height);
+    fl_line_style(0);
+  }
+
+  void Line(int x1, int y1, int x2, int y2) override {
+    fl_color(ToFl(pen.color));
+    fl_line(x_ + x1, y_ + y1, x_ + x2, y_ + y2);
+  }
+
+  TSize TextExtent(const std::string& text) override {
+    fl_font(FontFor(font), font.PixelHeight());
+    return {static_cast<int>(fl_width(text.c_str()) + .5), fl_height()};
+  }
+
+  // Text as it is: no '@' symbols, no '&' accelerators.
+  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+    fl_font(FontFor(font), font.PixelHeight());
+    fl_color(ToFl(font.color));
+    fl_push_clip(x_ + clip.left, y_ + clip.top, clip.width, clip.height);
+    fl_draw(text.c_str(), x_ + x, y_ + y + fl_height() - fl_descent());
+    fl_pop_clip();
+  }
+
+ private:
+  bool UsePen() {
+    if (pen.width <= 0) return false;
+    fl_color(ToFl(pen.color));
+    fl_line_style(FL_SOLID, pen.width);
+    return true;
+  }
+
+  int x_, y_;
+};
+
+// Marks the part of a surface that a graphic control on it changed.
+constexpr uchar kSurfaceDamage = FL_DAMAGE_USER1;
+
+// A window or group that the layer paints: all of it, or only the part that
+// FLTK's damage asks for, and then its native children as their own damage
+// asks. `x`, `y` is where its client area starts in its window.
+template <class Base>
+class TSurface : public Base {
+ public:
+  template <class... Args>
+  TSurface(TWinControl& control, Args... args) : Base(args...), control_(control) {}
+
+ protected:
+  void DrawSurface(int x, int y) {
+    const uchar damage = this->damage();
+    const bool all = damage & ~(FL_DAMAGE_CHILD | kSurfaceDamage);
+    int X = x, Y = y, W = this->w(), H = this->h();
+    if (!all) fl_clip_box(x, y, W, H, X, Y, W, H);
+    if (all || (damage & kSurfaceDamage)) {
+      TFlCanvas canvas(x, y, {X - x, Y - y, W, H});
+      control_.PaintSurface(canvas);
+    }
+    for (int i = 0; i < this->children(); ++i) {
+      Fl_Widget& child = *this->child(i);
+      const bool touched = child.x() < X + W && X < child.x() + child.w() && child.y() < Y + H && Y < child.y() + child.h();
+      if (all || ((damage & kSurfaceDamage) && touched)) this->draw_child(child);
+      else this->update_child(child);
+    }
+  }
+
+  TWinControl& control_;
+};
+
 // What every widget of this backend is: a parent's widget is always one.
 class TFlBase : public TWidget {
  public:
@@ -93,29 +186,39 @@ class TFlWidget : public TFlBase {
  public:
   TFlWidget(C& control, W* widget, TWidget* parent) : control_(control), w_(widget) {
     w_->user_data(&control_);
-    if (parent) static_cast<Fl_Group*>(static_cast<TFlBase*>(parent)->Raw())->add(w_);
+    if (parent) {
+      static_cast<Fl_Group*>(static_cast<TFlBase*>(parent)->Raw())->add(w_);
+      ApplyBoundsAndVisibility(*w_, control_);
+    }
   }
   ~TFlWidget() override {
     if (Fl_Group* p = w_->parent()) p->remove(w_);
     delete w_;
   }
-  void Changed() override {
-    Sync();
-    w_->redraw();
+  void Changed(TChange what) override {
+    if (what == TChange::Bounds || what == TChange::Visible) ApplyBoundsAndVisibility(*w_, control_);
+    else Apply(what);
+  }
+  // Where a graphic control changed: damage only that part of the surface.
+  void Invalidate(const TRect& part) override {
+    const int x = w_->as_window() ? 0 : w_->x(), y = w_->as_window() ? 0 : w_->y();
+    w_->damage(kSurfaceDamage, x + part.left, y + part.top, part.width, part.height);
   }
   void SetFocus() override { w_->take_focus(); }
   Fl_Widget* Raw() const override { return w_; }
 
  protected:
-  virtual void Sync() { ApplyBoundsAndVisibility(*w_, control_); }
+  // A change of the control's own kind: its caption, or its pressed look.
+  virtual void Apply(TChange) {}
 
   C& control_;
   W* w_;
 };
 
-class TFormWindow : public Fl_Double_Window {
+class TFormWindow : public TSurface<Fl_Double_Window> {
  public:
-  explicit TFormWindow(TForm& form) : Fl_Double_Window(form.ClientWidth(), form.ClientHeight()), form_(form) {
+  // The window system picks the place; the size is the designed one.
+  explicit TFormWindow(TForm& form) : TSurface(form, form.ClientWidth(), form.ClientHeight()), form_(form) {
     end();
     resizable(nullptr);  // controls stay where they are when the window is resized
     const bool sizeable = form.BorderStyle() == bsSizeable || form.BorderStyle() == bsSizeToolWin;
@@ -142,6 +245,8 @@ class TFormWindow : public Fl_Double_Window {
     }
     return Fl_Double_Window::handle(event);
   }
+
+  void draw() override { DrawSurface(0, 0); }
 
   void show() override {
     Fl_Double_Window::show();
@@ -204,45 +309,44 @@ class TFormWindow : public Fl_Double_Window {
 
 class TFormWidget : public TFlWidget<TFormWindow, TForm> {
  public:
-  explicit TFormWidget(TForm& form) : TFlWidget(form, new TFormWindow(form), nullptr) { Sync(); }
-
- protected:
-  void Sync() override {
+  explicit TFormWidget(TForm& form) : TFlWidget(form, new TFormWindow(form), nullptr) {
     w_->copy_label(control_.Caption().c_str());
-    w_->SetLegacyTitle();
-    w_->color(ToFl(control_.Color()));
+  }
+
+  // The window keeps its place; only its caption, size and visibility follow.
+  void Changed(TChange what) override {
+    if (what == TChange::Caption) {
+      w_->copy_label(control_.Caption().c_str());
+      w_->SetLegacyTitle();
+    } else if (what == TChange::Bounds) {
+      w_->size(control_.ClientWidth(), control_.ClientHeight());
+    } else if (what == TChange::Visible && !control_.Visible()) {
+      w_->hide();
+    }
   }
 };
 
-// Static text drawn without FLTK's '@' symbols, so any text shows as it is.
-class TLabelBox : public Fl_Box {
+// Text that the layer paints on a widget of its own.
+class TLabelBox : public Fl_Widget {
  public:
-  explicit TLabelBox(const TLabel& label) : Fl_Box(0, 0, 0, 0), label_(label) { box(FL_NO_BOX); }
+  explicit TLabelBox(TLabel& label) : Fl_Widget(0, 0, 0, 0), label_(label) {}
 
   void draw() override {
-    static constexpr Fl_Align kAlign[] = {FL_ALIGN_LEFT, FL_ALIGN_RIGHT, FL_ALIGN_CENTER};
-    const Fl_Align align = FL_ALIGN_INSIDE | FL_ALIGN_TOP | kAlign[static_cast<int>(label_.Alignment())];
-    fl_font(FontFor(label_.Font()), label_.Font().PixelHeight());
-    fl_color(ToFl(label_.Font().color));
-    // A label of fixed size cuts off what does not fit; it never wraps.
-    fl_push_clip(x(), y(), w(), h());
-    fl_draw(label_.Caption().c_str(), x(), y(), w(), h(), align, nullptr, 0);
-    fl_pop_clip();
+    TFlCanvas canvas(x(), y(), {0, 0, w(), h()});
+    label_.Paint(canvas);
   }
 
  private:
-  const TLabel& label_;
+  TLabel& label_;
 };
 
 class TLabelWidget : public TFlWidget<TLabelBox, TLabel> {
  public:
-  TLabelWidget(TLabel& label, TWidget& parent) : TFlWidget(label, new TLabelBox(label), &parent) { Sync(); }
+  TLabelWidget(TLabel& label, TWidget& parent) : TFlWidget(label, new TLabelBox(label), &parent) {}
 
  protected:
-  void Sync() override {
-    TFlWidget::Sync();
-    // The caption may be shorter than before: repaint what lies behind it.
-    if (w_->parent()) w_->parent()->damage(FL_DAMAGE_ALL, w_->x(), w_->y(), w_->w(), w_->h());
+  void Apply(TChange what) override {
+    if (what == TChange::Caption) w_->redraw();
   }
 };
 
@@ -312,16 +416,19 @@ class TButtonWidget : public TFlWidget<TPushButton, TButton> {
  public:
   TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(), &parent) {
     w_->callback(OnClickCallback);
-    Sync();
+    w_->copy_label(control_.Caption().c_str());
+    ApplyFont(*w_, control_.Font());
+    if (!control_.TabStop()) w_->clear_visible_focus();
   }
 
  protected:
-  void Sync() override {
-    TFlWidget::Sync();
-    w_->copy_label(control_.Caption().c_str());
-    ApplyFont(*w_, control_.Font());
-    w_->SetKeyDown(control_.Down());
-    if (!control_.TabStop()) w_->clear_visible_focus();
+  void Apply(TChange what) override {
+    if (what == TChange::Caption) {
+      w_->copy_label(control_.Caption().c_str());
+      w_->redraw();
+    } else if (what == TChange::Down) {
+      w_->SetKeyDown(control_.Down());
+    }
   }
 };
 
@@ -374,11 +481,7 @@ class TMessageWindow : public Fl_Double_Window {
 
 class TMemoWidget : public TFlWidget<Fl_Multiline_Output, TMemo> {
  public:
-  TMemoWidget(TMemo& memo, TWidget& parent) : TFlWidget(memo, new Fl_Multiline_Output(0, 0, 0, 0), &parent) { Sync(); }
-
- protected:
-  void Sync() override {
-    TFlWidget::Sync();
+  TMemoWidget(TMemo& memo, TWidget& parent) : TFlWidget(memo, new Fl_Multiline_Output(0, 0, 0, 0), &parent) {
     std::string text;
     for (const std::string& line : control_.Lines().Lines()) text += line + '\n';
     w_->value(text.c_str());
@@ -387,70 +490,20 @@ class TMemoWidget : public TFlWidget<Fl_Multiline_Output, TMemo> {
   }
 };
 
-// A panel: its colour, a bevel of highlight above and left and shadow below
-// and right (or the reverse when lowered), and its controls.
-class TPanelGroup : public Fl_Group {
+// A panel: a group that the layer paints, holding its controls.
+class TPanelGroup : public TSurface<Fl_Group> {
  public:
-  explicit TPanelGroup(const TPanel& panel) : Fl_Group(0, 0, 0, 0), panel_(panel) {
+  explicit TPanelGroup(TPanel& panel) : TSurface(panel, 0, 0, 0, 0) {
     end();
     resizable(nullptr);
   }
 
-  void draw() override {
-    fl_rectf(x(), y(), w(), h(), ToFl(panel_.Color()));
-    int inset = 0;
-    for (TBevelCut cut : {panel_.BevelOuter(), panel_.BevelInner()}) {
-      if (cut == bvNone) continue;
-      const TColor top_left = cut == bvRaised ? kButtonHighlight : kButtonShadow;
-      const TColor bottom_right = cut == bvRaised ? kButtonShadow : kButtonHighlight;
-      for (int i = 0; i < panel_.BevelWidth(); ++i, ++inset) {
-        const int l = x() + inset, t = y() + inset, r = x() + w() - 1 - inset, b = y() + h() - 1 - inset;
-        fl_color(ToFl(top_left));
-        fl_xyline(l, t, r);
-        fl_yxline(l, t, b);
-        fl_color(ToFl(bottom_right));
-        fl_xyline(l, b, r);
-        fl_yxline(r, t, b);
-      }
-    }
-    draw_children();
-  }
-
- private:
-  const TPanel& panel_;
+  void draw() override { DrawSurface(x(), y()); }
 };
 
 class TPanelWidget : public TFlWidget<TPanelGroup, TPanel> {
  public:
-  TPanelWidget(TPanel& panel, TWidget& parent) : TFlWidget(panel, new TPanelGroup(panel), &parent) { Sync(); }
-};
-
-class TShapeBox : public Fl_Widget {
- public:
-  explicit TShapeBox(const TShape& shape) : Fl_Widget(0, 0, 0, 0), shape_(shape) {}
-
-  void draw() override {
-    const TRect f = shape_.FigureRect();
-    const int fx = x() + f.left, fy = y() + f.top;
-    const bool round = shape_.Shape() == stCircle || shape_.Shape() == stEllipse;
-    fl_color(ToFl(shape_.BrushColor()));
-    if (round) fl_pie(fx, fy, f.width, f.height, 0, 360);
-    else fl_rectf(fx, fy, f.width, f.height);
-    if (shape_.PenWidth() <= 0) return;
-    fl_color(ToFl(shape_.PenColor()));
-    fl_line_style(FL_SOLID, shape_.PenWidth());
-    if (round) fl_arc(fx, fy, f.width, f.height, 0, 360);
-    else fl_rect(fx, fy, f.width, f.height);
-    fl_line_style(0);
-  }
-
- private:
-  const TShape& shape_;
-};
-
-class TShapeWidget : public TFlWidget<TShapeBox, TShape> {
- public:
-  TShapeWidget(TShape& shape, TWidget& parent) : TFlWidget(shape, new TShapeBox(shape), &parent) { Sync(); }
+  TPanelWidget(TPanel& panel, TWidget& parent) : TFlWidget(panel, new TPanelGroup(panel), &parent) {}
 };
 
 class TFltkBackend : public TBackend {
@@ -493,9 +546,6 @@ class TFltkBackend : public TBackend {
   }
   std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
     return std::make_unique<TPanelWidget>(panel, parent);
-  }
-  std::unique_ptr<TWidget> CreateShapeWidget(TShape& shape, TWidget& parent) override {
-    return std::make_unique<TShapeWidget>(shape, parent);
   }
 
   void Run(TForm& main_form) override {

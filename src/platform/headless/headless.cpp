@@ -1,5 +1,6 @@
 #include "headless.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "vcl/forms.h"
@@ -13,6 +14,11 @@ TBackend& PlatformBackend() { return headless::Headless(); }
 namespace headless {
 
 void THeadlessWidget::SetFocus() { Headless().focus = &control_; }
+
+TSize THeadlessCanvas::TextExtent(const std::string& text) {
+  const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  return {kCharWidth * static_cast<int>(characters), font.PixelHeight()};
+}
 
 THeadlessBackend& Headless() {
   static THeadlessBackend backend;
@@ -36,9 +42,6 @@ std::unique_ptr<TWidget> THeadlessBackend::CreateMemoWidget(TMemo& control, TWid
   return std::make_unique<THeadlessWidget>(control);
 }
 std::unique_ptr<TWidget> THeadlessBackend::CreatePanelWidget(TPanel& control, TWidget&) {
-  return std::make_unique<THeadlessWidget>(control);
-}
-std::unique_ptr<TWidget> THeadlessBackend::CreateShapeWidget(TShape& control, TWidget&) {
   return std::make_unique<THeadlessWidget>(control);
 }
 

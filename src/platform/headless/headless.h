@@ -1,6 +1,7 @@
-// A backend without a display, for tests: widgets count the changes they
-// are told of and record where the focus went, message boxes are recorded,
-// the density is settable.
+// A backend without a display, for tests: widgets record the changes they
+// are told of, the parts of their surface they are asked to paint again and
+// where the focus went; a canvas records what is drawn on it; message boxes
+// are recorded; the density and the clock are settable.
 #pragma once
 
 #include <string>
@@ -17,12 +18,48 @@ namespace vcl::headless {
 class THeadlessWidget : public TWidget {
  public:
   explicit THeadlessWidget(TControl& control) : control_(control) {}
-  void Changed() override { ++changes; }
+  void Changed(TChange what) override { changes.push_back(what); }
+  void Invalidate(const TRect& part) override { invalidated.push_back(part); }
   void SetFocus() override;
-  int changes = 0;
+
+  std::vector<TChange> changes;
+  std::vector<TRect> invalidated;
 
  private:
   TControl& control_;
+};
+
+// One figure or text drawn, with the tools it was drawn with.
+struct TDrawn {
+  std::string what;  // FillRect, Ellipse, Rectangle, Line or TextAt
+  TRect rect{};      // a line's ends as left, top and right, bottom
+  TColor color = 0;  // the brush's, the pen's (Line) or the font's (TextAt)
+  TPen pen{};        // Ellipse and Rectangle
+  std::string text{};  // TextAt: the text; its clip rectangle is `clip`
+  TRect clip{};
+  bool operator==(const TDrawn&) const = default;
+};
+
+// A canvas whose text is 7 pixels wide a character and as high as the
+// font, so that tests can tell where text goes.
+class THeadlessCanvas : public TCanvas {
+ public:
+  using TCanvas::TCanvas;
+  static constexpr int kCharWidth = 7;
+
+  void FillRect(const TRect& r) override { drawn.push_back({"FillRect", r, brush.color, {}, {}, {}}); }
+  void Ellipse(const TRect& r) override { drawn.push_back({"Ellipse", r, brush.color, pen, {}, {}}); }
+  void Rectangle(const TRect& r) override { drawn.push_back({"Rectangle", r, brush.color, pen, {}, {}}); }
+  void Line(int x1, int y1, int x2, int y2) override {
+    drawn.push_back({"Line", {x1, y1, x2, y2}, pen.color, {}, {}, {}});
+  }
+  TSize TextExtent(const std::string& text) override;
+  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+    const TSize size = TextExtent(text);
+    drawn.push_back({"TextAt", {x, y, size.width, size.height}, font.color, {}, text, clip});
+  }
+
+  std::vector<TDrawn> drawn;
 };
 
 class THeadlessBackend : public TBackend {
@@ -33,7 +70,6 @@ class THeadlessBackend : public TBackend {
   std::unique_ptr<TWidget> CreateButtonWidget(TButton&, TWidget&) override;
   std::unique_ptr<TWidget> CreateMemoWidget(TMemo&, TWidget&) override;
   std::unique_ptr<TWidget> CreatePanelWidget(TPanel&, TWidget&) override;
-  std::unique_ptr<TWidget> CreateShapeWidget(TShape&, TWidget&) override;
   void Run(TForm&) override { ++runs; }
   void Quit() override { ++quits; }
   void ShowMessage(const std::string& title, const std::string& text) override;

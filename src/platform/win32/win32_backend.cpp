@@ -1,15 +1,14 @@
 // The class layer's widgets on the Windows user interface: native buttons,
-// an owner-drawn static for text, a hidden edit box for the memo, and
-// window classes of our own for the form, the panel and the shapes.
-// The layer's headers come first: <windows.h> defines RGB and the charset
-// names as macros, with the same values as the layer's own.
+// an owner-drawn static for text, a hidden edit box for the memo, a window
+// class of our own for the form and the panel, and a canvas over GDI on
+// which the layer paints everything it draws.
+#include <windows.h>
+#include <commctrl.h>
+
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 #include "gdi_tally.h"
-
-#include <windows.h>
-#include <commctrl.h>
 
 #include <cstdio>
 #include <map>
@@ -21,7 +20,6 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"TsvetolovForm";
 constexpr wchar_t kPanelClass[] = L"TsvetolovPanel";
-constexpr wchar_t kShapeClass[] = L"TsvetolovShape";
 constexpr int kFirstControlId = 100;
 
 std::wstring Wide(const std::string& utf8) {
@@ -32,9 +30,9 @@ std::wstring Wide(const std::string& utf8) {
   return wide;
 }
 
+// A system colour's low byte is its COLOR_ index.
 COLORREF ToColorRef(TColor c) {
-  if (c == clBtnFace) return GetSysColor(COLOR_BTNFACE);
-  if (c == clWindowText) return GetSysColor(COLOR_WINDOWTEXT);
+  if (c & clSystemColor) return GetSysColor(static_cast<int>(c & 0xFF));
   return RGB(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
@@ -48,9 +46,9 @@ HBRUSH NewBrush(COLORREF color) {
   return CreateSolidBrush(color);
 }
 
-HPEN NewPen(int width, COLORREF color) {
+HPEN NewPen(int style, int width, COLORREF color) {
   ++tally.created;
-  return CreatePen(PS_INSIDEFRAME, width, color);
+  return CreatePen(style, width, color);
 }
 
 void Free(HGDIOBJ object) {
@@ -90,10 +88,85 @@ HFONT FontFor(const TFont& font) {
   return it->second;
 }
 
+// GDI, on a surface's device context, clipped to the part being painted.
+// Every brush and pen is made for one figure and freed after it.
+class TGdiCanvas : public TCanvas {
+ public:
+  TGdiCanvas(HDC dc, const TRect& clip) : TCanvas(clip), dc_(dc) {}
+
+  void FillRect(const TRect& r) override {
+    const RECT box = ToRect(r);
+    const HBRUSH b = NewBrush(ToColorRef(brush.color));
+    ::FillRect(dc_, &box, b);
+    Free(b);
+  }
+
+  void Ellipse(const TRect& r) override {
+    Figure([&] { ::Ellipse(dc_, r.left, r.top, r.Right(), r.Bottom()); });
+  }
+
+  void Rectangle(const TRect& r) override {
+    Figure([&] { ::Rectangle(dc_, r.left, r.top, r.Right(), r.Bottom()); });
+  }
+
+  void Line(int x1, int y1, int x2, int y2) override {
+    const HPEN p = NewPen(PS_SOLID, 1, ToColorRef(pen.color));
+    const HGDIOBJ old = SelectObject(dc_, p);
+    MoveToEx(dc_, x1, y1, nullptr);
+    LineTo(dc_, x2, y2);
+    SetPixelV(dc_, x2, y2, ToColorRef(pen.color));  // LineTo leaves the last pixel out
+    SelectObject(dc_, old);
+    Free(p);
+  }
+
+  TSize TextExtent(const std::string& text) override { return Extent(dc_, font, text); }
+
+  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+    const HGDIOBJ old = SelectObject(dc_, FontFor(font));
+    SetBkMode(dc_, TRANSPARENT);
+    SetTextColor(dc_, ToColorRef(font.color));
+    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
+    const RECT box = ToRect(clip);
+    const std::wstring wide = Wide(text);
+    ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
+    SelectObject(dc_, old);
+  }
+
+  static TSize Extent(HDC dc, const TFont& font, const std::string& text) {
+    const HGDIOBJ old = SelectObject(dc, FontFor(font));
+    const std::wstring wide = Wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
+    return {size.cx, size.cy};
+  }
+
+ private:
+  static RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
+
+  // A figure with the brush inside and the pen along its inner edge.
+  template <class F>
+  void Figure(F&& draw) {
+    const HBRUSH b = NewBrush(ToColorRef(brush.color));
+    const HPEN p = pen.width > 0 ? NewPen(PS_INSIDEFRAME, pen.width, ToColorRef(pen.color))
+                                 : static_cast<HPEN>(GetStockObject(NULL_PEN));
+    const HGDIOBJ old_brush = SelectObject(dc_, b);
+    const HGDIOBJ old_pen = SelectObject(dc_, p);
+    draw();
+    SelectObject(dc_, old_pen);
+    SelectObject(dc_, old_brush);
+    if (pen.width > 0) Free(p);
+    Free(b);
+  }
+
+  HDC dc_;
+};
+
 class TWinWidget;
 TWinWidget* WidgetOf(HWND hwnd) { return reinterpret_cast<TWinWidget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
-// One window mirroring one control. The window's user data points back here.
+// One window of one control. The window's user data points back here, set
+// in one place, as soon as the window exists.
 class TWinWidget : public TWidget {
  public:
   explicit TWinWidget(TControl& control) : control_(control) {}
@@ -104,99 +177,106 @@ class TWinWidget : public TWidget {
     }
   }
 
-  void Changed() override {
-    Sync();
-    InvalidateRect(hwnd_, nullptr, TRUE);
+  void Changed(TChange what) override {
+    if (what == TChange::Bounds || what == TChange::Visible) ApplyBoundsAndVisibility();
+    else Apply(what);
+  }
+  void Invalidate(const TRect& part) override {
+    const RECT r{part.left, part.top, part.Right(), part.Bottom()};
+    InvalidateRect(hwnd_, &r, FALSE);
   }
   void SetFocus() override { ::SetFocus(hwnd_); }
 
   HWND hwnd() const { return hwnd_; }
   TControl& control() const { return control_; }
 
-  // Owner drawing, for the controls that draw themselves.
+  // The control paints itself on its window, for the windows that it draws.
   virtual void Draw(HDC, const RECT&) {}
 
  protected:
+  // A change of the control's own kind: its caption, or its pressed look.
+  virtual void Apply(TChange) {}
+
+  void Create(DWORD ex_style, const wchar_t* window_class, const std::wstring& text, DWORD style, int x, int y,
+              int width, int height, HWND parent, HMENU id) {
+    hwnd_ = CreateWindowExW(ex_style, window_class, text.c_str(), style, x, y, width, height, parent, id, Instance(),
+                            nullptr);
+    if (!hwnd_) throw std::runtime_error("cannot create a window for " + control_.Name());
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+
   // Creates a child window at the control's bounds inside `parent`.
   void CreateChild(const wchar_t* window_class, DWORD style, TWidget& parent) {
     const TRect& r = control_.BoundsRect();
     static int next_id = kFirstControlId;
-    hwnd_ = CreateWindowExW(0, window_class, L"", WS_CHILD | style, r.left, r.top, r.width, r.height,
-                            static_cast<TWinWidget&>(parent).hwnd(), reinterpret_cast<HMENU>(INT_PTR{next_id++}),
-                            Instance(), this);
-    if (!hwnd_) throw std::runtime_error("cannot create a window for " + control_.Name());
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    Sync();
+    Create(0, window_class, L"", WS_CHILD | style, r.left, r.top, r.width, r.height,
+           static_cast<TWinWidget&>(parent).hwnd(), reinterpret_cast<HMENU>(INT_PTR{next_id++}));
+    ApplyBoundsAndVisibility();
   }
 
-  // Moves and shows the window only where that changed: every press of
-  // Start comes through here.
-  virtual void Sync() {
+  void ApplyBoundsAndVisibility() {
     const TRect& r = control_.BoundsRect();
-    RECT now;
-    GetWindowRect(hwnd_, &now);
-    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&now), 2);
-    if (now.left != r.left || now.top != r.top || now.right - now.left != r.width || now.bottom - now.top != r.height)
-      SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    const bool shown = (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown != control_.Visible()) ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
   }
 
-  // Painting for the window classes of our own that draw themselves.
-  LRESULT HandleSelfDrawn(UINT message, WPARAM wp, LPARAM lp) {
-    if (message == WM_ERASEBKGND) return 1;
-    if (message == WM_PAINT) {
-      PAINTSTRUCT ps;
-      const HDC dc = BeginPaint(hwnd_, &ps);
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      Draw(dc, client);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    return DefWindowProcW(hwnd_, message, wp, lp);
-  }
-
-  void SyncFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
+  void ApplyFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
 
   TControl& control_;
   HWND hwnd_ = nullptr;
 };
 
-void FillWithColor(HDC dc, const RECT& r, TColor color) {
-  const HBRUSH brush = NewBrush(ToColorRef(color));
-  FillRect(dc, &r, brush);
-  Free(brush);
-}
+LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
 
-// What the form and the panel both do for the controls they hold.
-bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT& result) {
-  switch (message) {
-    case WM_COMMAND:
-      if (HIWORD(wp) == BN_CLICKED && lp) {
-        if (TWinWidget* w = WidgetOf(reinterpret_cast<HWND>(lp))) w->control().Click();
-        result = 0;
-        return true;
-      }
-      return false;
-    case WM_DRAWITEM: {
-      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-      if (TWinWidget* w = WidgetOf(item->hwndItem)) w->Draw(item->hDC, item->rcItem);
-      result = TRUE;
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-
-class TFormWidget : public TWinWidget {
+// A window of our own class that the layer paints: the form and the panel.
+// It passes on what the controls on it report.
+class TSurfaceWidget : public TWinWidget {
  public:
-  explicit TFormWidget(TForm& form) : TWinWidget(form), form_(form) {
+  explicit TSurfaceWidget(TWinControl& control) : TWinWidget(control), surface_(control) {}
+
+  virtual LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
+    switch (message) {
+      case WM_COMMAND:
+        if (HIWORD(wp) == BN_CLICKED && lp) {
+          if (TWinWidget* w = WidgetOf(reinterpret_cast<HWND>(lp))) w->control().Click();
+          return 0;
+        }
+        break;
+      case WM_DRAWITEM: {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        if (TWinWidget* w = WidgetOf(item->hwndItem)) w->Draw(item->hDC, item->rcItem);
+        return TRUE;
+      }
+      case WM_ERASEBKGND:
+        return 1;  // the layer paints the background with the rest
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        const HDC dc = BeginPaint(hwnd_, &ps);
+        const RECT& p = ps.rcPaint;
+        TGdiCanvas canvas(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});
+        surface_.PaintSurface(canvas);
+        EndPaint(hwnd_, &ps);
+        return 0;
+      }
+      default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wp, lp);
+  }
+
+ private:
+  TWinControl& surface_;
+};
+
+LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+  auto* w = static_cast<TSurfaceWidget*>(WidgetOf(hwnd));
+  if (!w) return DefWindowProcW(hwnd, message, wp, lp);
+  return Guarded([&] { return w->Handle(message, wp, lp); });
+}
+
+class TFormWidget : public TSurfaceWidget {
+ public:
+  explicit TFormWidget(TForm& form) : TSurfaceWidget(form), form_(form) {
     DWORD style = WS_CLIPCHILDREN;
     switch (form.BorderStyle()) {
       case bsNone: style |= WS_POPUP; break;
@@ -213,24 +293,26 @@ class TFormWidget : public TWinWidget {
     RECT outer{0, 0, form.ClientWidth(), form.ClientHeight()};
     AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
     // The window system picks the place; the size is the designed one.
-    hwnd_ = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, Wide(form.Caption()).c_str(), style, CW_USEDEFAULT,
-                            CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                            Instance(), this);
-    if (!hwnd_) throw std::runtime_error("cannot create the main window");
+    Create(WS_EX_APPWINDOW, kFormClass, Wide(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT,
+           outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr);
   }
 
-  void Changed() override { SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str()); }
+  // The window keeps its place; only its caption, size and visibility follow.
+  void Changed(TChange what) override {
+    if (what == TChange::Caption) {
+      SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str());
+    } else if (what == TChange::Bounds) {
+      RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
+      AdjustWindowRectEx(&outer, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
+      SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (what == TChange::Visible && !control_.Visible()) {
+      ShowWindow(hwnd_, SW_HIDE);
+    }
+  }
 
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
-    LRESULT result = 0;
-    if (HandleChildNotification(message, wp, lp, result)) return result;
+  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) override {
     switch (message) {
-      case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(hwnd_, &r);
-        FillWithColor(reinterpret_cast<HDC>(wp), r, form_.Color());
-        return 1;
-      }
       case WM_ACTIVATE:
         if (LOWORD(wp) == WA_INACTIVE) {
           const HWND focus = GetFocus();
@@ -248,43 +330,34 @@ class TFormWidget : public TWinWidget {
       default:
         break;
     }
-    return DefWindowProcW(hwnd_, message, wp, lp);
+    return TSurfaceWidget::Handle(message, wp, lp);
   }
-
-  void SetHwnd(HWND h) { hwnd_ = h; }
 
  private:
   TForm& form_;
   HWND last_focus_ = nullptr;
 };
 
-// Text on one line, never wrapped; a label of fixed size cuts it off. The
-// window carries the caption as its text too, which is what screen readers
-// and UI automation read.
+// A static that the layer paints (owner-drawn), so that text never wraps
+// and is cut off at its box. The window carries the caption as its text
+// too, which is what screen readers and UI automation read.
 class TLabelWidget : public TWinWidget {
  public:
   TLabelWidget(TLabel& label, TWidget& parent) : TWinWidget(label), label_(label) {
     CreateChild(L"STATIC", SS_OWNERDRAW, parent);
-  }
-
- protected:
-  void Sync() override {
-    TWinWidget::Sync();
     SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str());
   }
 
- public:
   void Draw(HDC dc, const RECT& r) override {
-    FillWithColor(dc, r, label_.Parent()->Color());
-    const HGDIOBJ old = SelectObject(dc, FontFor(label_.Font()));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ToColorRef(label_.Font().color));
-    static constexpr UINT kAlign[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    RECT box = r;
-    const std::wstring text = Wide(label_.Caption());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &box,
-              kAlign[static_cast<int>(label_.Alignment())] | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
+    TGdiCanvas canvas(dc, {r.left, r.top, r.right - r.left, r.bottom - r.top});
+    label_.Paint(canvas);
+  }
+
+ protected:
+  void Apply(TChange what) override {
+    if (what != TChange::Caption) return;
+    SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str());
+    InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
  private:
@@ -295,140 +368,45 @@ class TButtonWidget : public TWinWidget {
  public:
   TButtonWidget(TButton& button, TWidget& parent) : TWinWidget(button), button_(button) {
     CreateChild(L"BUTTON", BS_PUSHBUTTON, parent);
+    ApplyCaption();
+    ApplyFont();
   }
 
  protected:
-  void Sync() override {
-    TWinWidget::Sync();
-    // Captions carry no accelerators: a '&' in one is shown as it is.
-    std::string caption;
-    for (char ch : button_.Caption()) caption += ch == '&' ? std::string("&&") : std::string(1, ch);
-    SetWindowTextW(hwnd_, Wide(caption).c_str());
-    SyncFont();
-    // Pressed while a key holds it down.
-    const bool pushed = (SendMessageW(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
-    if (pushed != button_.Down()) SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0);
+  void Apply(TChange what) override {
+    if (what == TChange::Caption) ApplyCaption();
+    else if (what == TChange::Down) SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0);
   }
 
  private:
+  // Captions carry no accelerators: a '&' in one is shown as it is.
+  void ApplyCaption() {
+    std::string caption;
+    for (char ch : button_.Caption()) caption += ch == '&' ? std::string("&&") : std::string(1, ch);
+    SetWindowTextW(hwnd_, Wide(caption).c_str());
+  }
+
   TButton& button_;
 };
 
 // Holds the lines; never shown and never a tab stop.
 class TMemoWidget : public TWinWidget {
  public:
-  TMemoWidget(TMemo& memo, TWidget& parent) : TWinWidget(memo), memo_(memo) {
+  TMemoWidget(TMemo& memo, TWidget& parent) : TWinWidget(memo) {
     CreateChild(L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, parent);
-  }
-
- protected:
-  void Sync() override {
-    TWinWidget::Sync();
     std::string text;
-    for (const std::string& line : memo_.Lines().Lines()) text += (text.empty() ? "" : "\r\n") + line;
+    for (const std::string& line : memo.Lines().Lines()) text += (text.empty() ? "" : "\r\n") + line;
     SetWindowTextW(hwnd_, Wide(text).c_str());
-    SyncFont();
+    ApplyFont();
   }
-
- private:
-  TMemo& memo_;
 };
 
-class TPanelWidget : public TWinWidget {
+class TPanelWidget : public TSurfaceWidget {
  public:
-  TPanelWidget(TPanel& panel, TWidget& parent) : TWinWidget(panel), panel_(panel) {
+  TPanelWidget(TPanel& panel, TWidget& parent) : TSurfaceWidget(panel) {
     CreateChild(kPanelClass, WS_CLIPCHILDREN, parent);
   }
-
-  void Draw(HDC dc, const RECT& client) override {
-    FillWithColor(dc, client, panel_.Color());
-    RECT r = client;
-    for (TBevelCut cut : {panel_.BevelOuter(), panel_.BevelInner()}) {
-      if (cut == bvNone) continue;
-      const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
-      const COLORREF top_left = cut == bvRaised ? light : shadow, bottom_right = cut == bvRaised ? shadow : light;
-      for (int i = 0; i < panel_.BevelWidth(); ++i) {
-        auto line = [&](COLORREF c, int l, int t, int w, int h) {
-          const RECT edge{l, t, l + w, t + h};
-          const HBRUSH b = NewBrush(c);
-          FillRect(dc, &edge, b);
-          Free(b);
-        };
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        line(top_left, r.left, r.top, w, 1);
-        line(top_left, r.left, r.top, 1, h);
-        line(bottom_right, r.left, r.bottom - 1, w, 1);
-        line(bottom_right, r.right - 1, r.top, 1, h);
-        InflateRect(&r, -1, -1);
-      }
-    }
-  }
-
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
-    LRESULT result = 0;
-    if (HandleChildNotification(message, wp, lp, result)) return result;
-    return HandleSelfDrawn(message, wp, lp);
-  }
-
- private:
-  TPanel& panel_;
 };
-
-class TShapeWidget : public TWinWidget {
- public:
-  TShapeWidget(TShape& shape, TWidget& parent) : TWinWidget(shape), shape_(shape) {
-    CreateChild(kShapeClass, 0, parent);
-  }
-
-  // The figure with a solid brush and a solid pen, both freed again.
-  void Draw(HDC dc, const RECT& client) override {
-    FillWithColor(dc, client, shape_.Parent()->Color());
-    const TRect f = shape_.FigureRect();
-    const HBRUSH brush = NewBrush(ToColorRef(shape_.BrushColor()));
-    const HPEN pen = shape_.PenWidth() > 0 ? NewPen(shape_.PenWidth(), ToColorRef(shape_.PenColor()))
-                                           : static_cast<HPEN>(GetStockObject(NULL_PEN));
-    const HGDIOBJ old_brush = SelectObject(dc, brush);
-    const HGDIOBJ old_pen = SelectObject(dc, pen);
-    if (shape_.Shape() == stCircle || shape_.Shape() == stEllipse)
-      Ellipse(dc, f.left, f.top, f.left + f.width, f.top + f.height);
-    else
-      Rectangle(dc, f.left, f.top, f.left + f.width, f.top + f.height);
-    SelectObject(dc, old_pen);
-    SelectObject(dc, old_brush);
-    if (shape_.PenWidth() > 0) Free(pen);
-    Free(brush);
-  }
-
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) { return HandleSelfDrawn(message, wp, lp); }
-
- private:
-  TShape& shape_;
-};
-
-// The window procedures of our own classes: the widget rides in on
-// WM_NCCREATE and is found through the window's user data afterwards.
-template <class W>
-LRESULT Forward(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == WM_NCCREATE) {
-    auto* w = static_cast<W*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
-  }
-  auto* w = static_cast<W*>(WidgetOf(hwnd));
-  if (!w || !w->hwnd()) return DefWindowProcW(hwnd, message, wp, lp);
-  return Guarded([&] { return w->Handle(message, wp, lp); });
-}
-
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  if (message == WM_NCCREATE)
-    static_cast<TFormWidget*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams)->SetHwnd(hwnd);
-  return Forward<TFormWidget>(hwnd, message, wp, lp);
-}
-LRESULT CALLBACK PanelProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  return Forward<TPanelWidget>(hwnd, message, wp, lp);
-}
-LRESULT CALLBACK ShapeProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  return Forward<TShapeWidget>(hwnd, message, wp, lp);
-}
 
 class TWin32Backend : public TBackend {
  public:
@@ -439,9 +417,8 @@ class TWin32Backend : public TBackend {
     const auto small_icon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
                                                           GetSystemMetrics(SM_CXSMICON),
                                                           GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    Register(kFormClass, FormProc, icon, small_icon);
-    Register(kPanelClass, PanelProc, nullptr, nullptr);
-    Register(kShapeClass, ShapeProc, nullptr, nullptr);
+    Register(kFormClass, icon, small_icon);
+    Register(kPanelClass, nullptr, nullptr);
   }
 
   std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return std::make_unique<TFormWidget>(form); }
@@ -456,9 +433,6 @@ class TWin32Backend : public TBackend {
   }
   std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
     return std::make_unique<TPanelWidget>(panel, parent);
-  }
-  std::unique_ptr<TWidget> CreateShapeWidget(TShape& shape, TWidget& parent) override {
-    return std::make_unique<TShapeWidget>(shape, parent);
   }
 
   void Run(TForm& main_form) override {
@@ -504,14 +478,9 @@ class TWin32Backend : public TBackend {
 
   std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
     const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, FontFor(font));
-    const std::wstring wide = Wide(text);
-    SIZE size{};
-    const BOOL ok = GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
+    const TSize size = TGdiCanvas::Extent(dc, font, text);
     ReleaseDC(nullptr, dc);
-    if (!ok) return std::nullopt;
-    return TSize{size.cx, size.cy};
+    return size;
   }
 
  private:
@@ -539,10 +508,10 @@ class TWin32Backend : public TBackend {
     return form.KeyDown(key, shift, focused);
   }
 
-  static void Register(const wchar_t* name, WNDPROC proc, HICON icon, HICON small_icon) {
+  static void Register(const wchar_t* name, HICON icon, HICON small_icon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = proc;
+    wc.lpfnWndProc = SurfaceProc;
     wc.hInstance = Instance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = icon;

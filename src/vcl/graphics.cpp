@@ -1,0 +1,36 @@
+#include "vcl/graphics.h"
+
+namespace vcl {
+
+int MulDiv(int a, int numerator, int denominator) {
+  const long long p = static_cast<long long>(a) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>(p >= 0 ? (p + half) / denominator : (p - half) / denominator);
+}
+
+void TCanvas::TextRect(const TRect& r, const std::string& text, TAlignment alignment) {
+  const int width = TextExtent(text).width;
+  const int x = alignment == taLeftJustify    ? r.left
+                : alignment == taRightJustify ? r.Right() - width
+                                              : r.left + (r.width - width) / 2;
+  TextAt(x, r.top, text, r);
+}
+
+void TCanvas::Bevel(const TRect& r, TBevelCut cut) {
+  if (cut == bvNone || r.width <= 0 || r.height <= 0) return;
+  const int right = r.Right() - 1, bottom = r.Bottom() - 1;
+  // Only the edges that the painted part touches.
+  auto edge = [this](TColor color, int x1, int y1, int x2, int y2) {
+    if (!TRect{x1, y1, x2 - x1 + 1, y2 - y1 + 1}.Intersects(ClipRect())) return;
+    pen = {color, 1};
+    Line(x1, y1, x2, y2);
+  };
+  const TColor top_left = cut == bvRaised ? clBtnHighlight : clBtnShadow;
+  const TColor bottom_right = cut == bvRaised ? clBtnShadow : clBtnHighlight;
+  edge(top_left, r.left, r.top, right, r.top);
+  edge(top_left, r.left, r.top, r.left, bottom);
+  edge(bottom_right, r.left, bottom, right, bottom);
+  edge(bottom_right, right, r.top, right, bottom);
+}
+
+}  // namespace vcl

@@ -1,0 +1,127 @@
+// What the class layer paints, for every platform: the circles in their
+// boxes, the panel's bevel, the label's text, and only the part of a surface
+// that is being painted.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_support.h"
+
+using namespace vcl;
+using headless::TDrawn;
+using headless::THeadlessCanvas;
+
+namespace {
+
+std::vector<TDrawn> Drawn(const std::vector<TDrawn>& all, std::string_view what) {
+  std::vector<TDrawn> some;
+  std::copy_if(all.begin(), all.end(), std::back_inserter(some), [&](const TDrawn& d) { return d.what == what; });
+  return some;
+}
+
+std::vector<TDrawn> PaintPanel(TForm1& form, const TRect& clip) {
+  THeadlessCanvas canvas(clip);
+  form.Panel1->PaintSurface(canvas);
+  return canvas.drawn;
+}
+
+TEST_F(FormTest, EachCircleIsDrawnAgainstItsBoxTopLeftWithThePenInside) {
+  const std::vector<TDrawn> circles = Drawn(PaintPanel(*form, {0, 0, 345, 356}), "Ellipse");
+  ASSERT_EQ(circles.size(), 4u);
+  // In stacking order: Shape4, Shape1, Shape2, Shape3.
+  const TShape* shapes[] = {form->Shape4, form->Shape1, form->Shape2, form->Shape3};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(shapes[i]->Name());
+    EXPECT_EQ(circles[i].rect, (TRect{shapes[i]->Left(), shapes[i]->Top(), 81, 81}));
+    EXPECT_EQ(circles[i].color, clWhite);
+    EXPECT_EQ(circles[i].pen, (TPen{clBlack, 1}));
+  }
+}
+
+TEST(Painting, TheFourCirclesAreOneSizeAtEveryDensity) {
+  for (const auto& [dpi, across] : {std::pair{96, 81}, {120, 101}, {144, 122}}) {
+    SCOPED_TRACE(dpi);
+    Backend() = headless::THeadlessBackend();
+    Backend().dpi = dpi;
+    TForm1 form(nullptr);
+    const auto circles = Drawn(PaintPanel(form, {0, 0, form.Panel1->Width(), form.Panel1->Height()}), "Ellipse");
+    ASSERT_EQ(circles.size(), 4u);
+    for (const TDrawn& c : circles) {
+      EXPECT_EQ(c.rect.width, across);
+      EXPECT_EQ(c.rect.height, across);
+    }
+  }
+}
+
+TEST(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
+  const TColor light = clBtnHighlight, shadow = clBtnShadow;
+  const struct {
+    const char* bevel;
+    std::vector<TDrawn> lines;  // top, left, bottom, right
+  } cases[] = {
+      {"bvRaised",
+       {{"Line", {0, 0, 344, 0}, light},
+        {"Line", {0, 0, 0, 355}, light},
+        {"Line", {0, 355, 344, 355}, shadow},
+        {"Line", {344, 0, 344, 355}, shadow}}},
+      {"bvLowered",
+       {{"Line", {0, 0, 344, 0}, shadow},
+        {"Line", {0, 0, 0, 355}, shadow},
+        {"Line", {0, 355, 344, 355}, light},
+        {"Line", {344, 0, 344, 355}, light}}},
+      {"bvNone", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bevel);
+    Backend() = headless::THeadlessBackend();
+    TForm1 form(nullptr, EditedLayout("BevelOuter = bvRaised", std::string("BevelOuter = ") + c.bevel));
+    const auto drawn = PaintPanel(form, {0, 0, 345, 356});
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0], (TDrawn{"FillRect", {0, 0, 345, 356}, clBtnFace})) << "the panel's colour first";
+    EXPECT_EQ(Drawn(drawn, "Line"), c.lines);
+  }
+}
+
+TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
+  constexpr int w = THeadlessCanvas::kCharWidth;
+  const std::string long_text(40, 'x');  // 280 pixels in a 226-pixel box
+  const struct {
+    const char* alignment;
+    std::string caption;
+    int x;
+  } cases[] = {
+      {"taCenter", "Левая рука - синее", (226 - 18 * w) / 2},
+      {"taLeftJustify", "Левая рука - синее", 0},
+      {"taRightJustify", "Левая рука - синее", 226 - 18 * w},
+      {"taCenter", long_text, (226 - 40 * w) / 2},
+      {"taRightJustify", long_text, 226 - 40 * w},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.alignment) + " " + c.caption);
+    Backend() = headless::THeadlessBackend();
+    TForm1 form(nullptr, EditedLayout("Alignment = taCenter", std::string("Alignment = ") + c.alignment));
+    form.Label1->SetCaption(c.caption);
+    THeadlessCanvas canvas({0, 0, 226, 23});
+    form.Label1->Paint(canvas);
+    ASSERT_EQ(canvas.drawn.size(), 2u) << "the background, then one line of text";
+    EXPECT_EQ(canvas.drawn[0], (TDrawn{"FillRect", {0, 0, 226, 23}, clBtnFace}));
+    const TDrawn& text = canvas.drawn[1];
+    EXPECT_EQ(text.what, "TextAt");
+    EXPECT_EQ(text.text, c.caption);
+    EXPECT_EQ(text.rect.left, c.x);
+    EXPECT_EQ(text.rect.top, 0);
+    EXPECT_EQ(text.clip, (TRect{0, 0, 226, 23})) << "cut off at the label's box";
+    EXPECT_EQ(text.color, clWindowText);
+  }
+}
+
+TEST_F(FormTest, ASurfacePaintsOnlyTheGraphicControlsThatThePaintedPartTouches) {
+  const TRect part = form->Shape2->BoundsRect();
+  const auto drawn = PaintPanel(*form, part);
+  const auto circles = Drawn(drawn, "Ellipse");
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_EQ(circles[0].rect.left, form->Shape2->Left());
+  EXPECT_EQ(Drawn(drawn, "TextAt").size(), 0u) << "the captions lie elsewhere";
+}
+
+}  // namespace
