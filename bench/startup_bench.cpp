@@ -1,6 +1,9 @@
 // Start-up of programs side by side: the time from launch to the first frame
 // in which the left-hand circle's centre is white, and the resident memory
 // then. Each start gets a fresh Xvfb at 96 DPI; the programs take turns.
+// Then the press latency of the first program: a click on Start sent
+// through XTest until the pixels show a painted circle, over 100 presses,
+// each from four white circles (Restart between them).
 //
 //   startup_bench RUNS NAME=COMMAND... [NAME=COMMAND...]
 //
@@ -57,11 +60,41 @@ bool Measure(Subject& s, bool record) {
   return true;
 }
 
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(p * double(v.size() - 1) + 0.5)];
+}
+
+// Milliseconds from each click on Start until a circle shows a colour.
+std::vector<double> PressLatencies(const Subject& s, int presses) {
+  e2e::TXServer server(96);
+  e2e::TProgram program(server, s.command, "Цветолов");
+  const int circles[][2] = {{88, 150}, {287, 145}, {88, 293}, {287, 293}};
+  auto all_white = [&] {
+    for (const auto& c : circles)
+      if (program.Pixel(c[0], c[1]) != e2e::MakeRgb(255, 255, 255)) return false;
+    return true;
+  };
+  std::vector<double> ms;
+  if (!e2e::WaitUntil(all_white, 60s)) return ms;
+  for (int n = 0; n < presses; ++n) {
+    const auto start = std::chrono::steady_clock::now();
+    program.Click(416, 79);
+    while (all_white()) {
+      if (std::chrono::steady_clock::now() - start > 10s) return {};
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    program.Click(416, 316);
+    if (!e2e::WaitUntil(all_white, 10s)) return {};
+  }
+  return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s RUNS NAME=COMMAND NAME=COMMAND...\n", argv[0]);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s RUNS NAME=COMMAND [NAME=COMMAND...]\n", argv[0]);
     return 2;
   }
   const int runs = std::stoi(argv[1]);
@@ -90,5 +123,12 @@ int main(int argc, char** argv) {
                 Median(subjects[0].ms) / Median(subjects[i].ms),
                 Median(subjects[0].rss_kb) / Median(subjects[i].rss_kb));
   std::printf("(medians of %d starts each, taking turns)\n", runs);
+  const std::vector<double> latency = PressLatencies(subjects[0], 100);
+  if (latency.empty()) {
+    std::fprintf(stderr, "%s did not answer its presses\n", subjects[0].name.c_str());
+    return 1;
+  }
+  std::printf("%-24s %10.2f %12.2f\n", "press latency ms", Median(latency), Percentile(latency, 0.95));
+  std::printf("(%s: median and 95th percentile of %zu presses)\n", subjects[0].name.c_str(), latency.size());
   return 0;
 }
