@@ -505,7 +505,11 @@ class TWin32Backend : public TBackend {
     auto* focused = focus ? dynamic_cast<TWinControl*>(&focus->control()) : nullptr;
     if (msg.message == WM_KEYUP) return form.KeyUp(key, focused);
     const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
-    return form.KeyDown(key, shift, focused);
+    if (!form.KeyDown(key, shift, focused)) return false;
+    // The keyboard is in use: show the focus frame, as the dialog manager
+    // does where the system hides it until then.
+    SendMessageW(main_window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    return true;
   }
 
   static void Register(const wchar_t* name, HICON icon, HICON small_icon) {
