@@ -2,8 +2,6 @@
 // the native windows that the layer asks for, and a canvas over FLTK's
 // drawing functions on which the layer paints everything it draws.
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Multiline_Output.H>
@@ -164,7 +162,7 @@ class TSurface : public Base {
     }
     for (int i = 0; i < this->children(); ++i) {
       Fl_Widget& child = *this->child(i);
-      const bool touched = child.x() < X + W && X < child.x() + child.w() && child.y() < Y + H && Y < child.y() + child.h();
+      const bool touched = TRect{child.x(), child.y(), child.w(), child.h()}.Intersects({X, Y, W, H});
       if (all || ((damage & kSurfaceDamage) && touched)) this->draw_child(child);
       else this->update_child(child);
     }
