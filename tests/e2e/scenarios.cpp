@@ -75,9 +75,9 @@ struct Geometry {
 class Program : public ::testing::Test {
  public:
   struct Options {
-    int server_dpi = 96;                 // the X screen's physical density
-    std::string resources;               // X resources, as a desktop sets them
-    std::vector<std::string> env;        // NAME=VALUE for the program
+    int server_dpi = 96;            // the X screen's physical density
+    std::string resources;          // X resources, as a desktop sets them
+    std::vector<std::string> env;   // NAME=VALUE for the program
   };
 
   // Starts the program and waits for its first frame. `dpi` is the density
@@ -100,7 +100,7 @@ class Program : public ::testing::Test {
 
   void TearDown() override {
     program.reset();
-    if (OnWine() && wine_dpi_ != 96) SetWineDpi(96);
+    if (OnWine()) SetWineDpi(96);
   }
 
   // Wine takes its density from the prefix, not from the X server; the
