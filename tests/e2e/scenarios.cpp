@@ -8,6 +8,7 @@
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -574,6 +575,12 @@ int main(int argc, char** argv) {
         option("--helper=", g_helper) || option("--skip-unless=", skip_unless);
   }
   for (++i; i < argc; ++i) g_command.emplace_back(argv[i]);
+  // Under Wine: none of its chatter, and no offer to install Mono or Gecko
+  // into the prefix, unless the caller says otherwise.
+  if (!g_wine.empty()) {
+    setenv("WINEDEBUG", "-all", 0);
+    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 0);
+  }
   // Window titles are decoded from X's encodings into UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // A check that says whether this machine can run the program at all; if
