@@ -229,37 +229,30 @@ void TProgram::Click(int x, int y) {
   Sync();
 }
 
-void TProgram::Key(const char* keysym, bool shift) {
+void TProgram::FakeKey(const char* keysym, bool down) {
   Display* d = server_.display();
-  const KeyCode shift_code = XKeysymToKeycode(d, XK_Shift_L);
-  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
-  if (shift) XTestFakeKeyEvent(d, shift_code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
-  if (shift) XTestFakeKeyEvent(d, shift_code, False, CurrentTime);
-  Sync();
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), down, CurrentTime);
+}
+
+void TProgram::Key(const char* keysym, bool shift) {
+  Key(keysym, shift ? std::vector<const char*>{"Shift_L"} : std::vector<const char*>{});
 }
 
 void TProgram::Key(const char* keysym, const std::vector<const char*>& modifiers) {
-  Display* d = server_.display();
-  for (const char* m : modifiers) XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(m)), True, CurrentTime);
-  const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(keysym));
-  XTestFakeKeyEvent(d, code, True, CurrentTime);
-  XTestFakeKeyEvent(d, code, False, CurrentTime);
-  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m)
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(*m)), False, CurrentTime);
+  for (const char* m : modifiers) FakeKey(m, true);
+  FakeKey(keysym, true);
+  FakeKey(keysym, false);
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) FakeKey(*m, false);
   Sync();
 }
 
 void TProgram::KeyDown(const char* keysym) {
-  Display* d = server_.display();
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), True, CurrentTime);
+  FakeKey(keysym, true);
   Sync();
 }
 
 void TProgram::KeyUp(const char* keysym) {
-  Display* d = server_.display();
-  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), False, CurrentTime);
+  FakeKey(keysym, false);
   Sync();
 }
 

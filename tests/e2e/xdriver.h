@@ -101,6 +101,7 @@ class TProgram {
 
  private:
   void FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+  void FakeKey(const char* keysym, bool down);
   void Focus();
   void Origin(int& x, int& y) const;
   void Sync() const;

@@ -80,6 +80,13 @@ void ApplyBoundsAndVisibility(Fl_Widget& w, const TControl& c) {
   else w.hide();
 }
 
+// One line of text in a font, as the canvas draws it and as labels that
+// size themselves are fitted to it.
+TSize LineExtent(const TFont& font, const std::string& text) {
+  fl_font(FontFor(font), font.PixelHeight());
+  return {static_cast<int>(fl_width(text.c_str()) + .5), fl_height()};
+}
+
 void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
 
 // FLTK's drawing functions, at a surface's place in its window and clipped
@@ -113,10 +120,7 @@ class TFlCanvas : public TCanvas {
     fl_line(x_ + x1, y_ + y1, x_ + x2, y_ + y2);
   }
 
-  TSize TextExtent(const std::string& text) override {
-    fl_font(FontFor(font), font.PixelHeight());
-    return {static_cast<int>(fl_width(text.c_str()) + .5), fl_height()};
-  }
+  TSize TextExtent(const std::string& text) override { return LineExtent(font, text); }
 
   // Text as it is: no '@' symbols, no '&' accelerators.
   void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
@@ -578,10 +582,7 @@ class TFltkBackend : public TBackend {
   }
 
   std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
-    fl_font(FontFor(font), font.PixelHeight());
-    int w = 0, h = 0;
-    fl_measure(text.c_str(), w, h, 0);
-    return TSize{w, h};
+    return LineExtent(font, text);
   }
 
  private:

@@ -345,7 +345,7 @@ class TLabelWidget : public TWinWidget {
  public:
   TLabelWidget(TLabel& label, TWidget& parent) : TWinWidget(label), label_(label) {
     CreateChild(L"STATIC", SS_OWNERDRAW, parent);
-    SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str());
+    ApplyCaption();
   }
 
   void Draw(HDC dc, const RECT& r) override {
@@ -356,11 +356,13 @@ class TLabelWidget : public TWinWidget {
  protected:
   void Apply(TChange what) override {
     if (what != TChange::Caption) return;
-    SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str());
+    ApplyCaption();
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
 
  private:
+  void ApplyCaption() { SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str()); }
+
   TLabel& label_;
 };
 
