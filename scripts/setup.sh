@@ -6,7 +6,9 @@ set -eu
 cd "$(dirname "$0")/.."
 
 # The Linux program
-packages="cmake g++ libfltk1.3-dev fonts-dejavu-core librsvg2-bin python3"
+# FLTK is linked in statically, with the X libraries that it uses.
+packages="cmake g++ libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcursor-dev libxinerama-dev"
+packages="$packages libxft-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin python3"
 presets="linux"
 testing=OFF
 if [ "${1:-}" != "--linux" ]; then

@@ -42,7 +42,10 @@ case "$what" in
     done
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    case "$depends" in *libfltk1.3*) ;; *) fail "no dependency on FLTK's library" ;; esac
+    # The libraries it links against, found by dpkg-shlibdeps; FLTK is
+    # inside the program.
+    case "$depends" in *libx11-6*) ;; *) fail "no dependency on the X library" ;; esac
+    case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
     case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
     lintian --fail-on error "$deb"
     # Installed into a scratch root, the program starts and shows its window.
