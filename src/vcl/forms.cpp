@@ -1,6 +1,7 @@
 #include "vcl/forms.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "vcl/stdctrls.h"
@@ -144,13 +145,24 @@ void TApplication::Initialize() {
 
 int TApplication::Run() {
   if (startup_failed_ || !main_form_) return 1;
-  main_form_->CreateWidgets(backend_);
-  backend_.Run(*main_form_);
+  int code = 0;
+  // Commands have their exceptions shown; one from making the windows or
+  // from the platform's loop ends the run as a failed start-up does.
+  try {
+    main_form_->CreateWidgets(backend_);
+    backend_.Run(*main_form_);
+  } catch (const std::bad_alloc&) {
+    code = 1;
+    backend_.ReportStartupError("not enough memory for the window");
+  } catch (const std::exception& e) {
+    code = 1;
+    backend_.ReportStartupError(e.what());
+  }
   // Free the windows while the platform is still fully there, rather than
   // among the static destructors at exit.
   main_form_ = nullptr;
   DestroyComponents();
-  return 0;
+  return code;
 }
 
 void TApplication::Terminate() { backend_.Quit(); }

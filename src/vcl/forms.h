@@ -109,7 +109,8 @@ class TApplication : public TComponent {
   }
 
   // Shows the main form and dispatches input until Terminate(). Returns the
-  // process's exit code: 0 after a normal run, 1 if start-up failed.
+  // process's exit code: 0 after a normal run, 1 if start-up failed or the
+  // windows could not be made or run (reported as start-up failures are).
   int Run();
   void Terminate();
 

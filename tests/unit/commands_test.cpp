@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,6 +91,36 @@ TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
   EXPECT_EQ(Backend().startup_errors, std::vector<std::string>{"cannot open the display :7"});
   EXPECT_EQ(app.Run(), 1);
   EXPECT_EQ(Backend().runs, 0);
+}
+
+// Making the windows can fail after the form was read: the platform refuses
+// a window, or memory runs out. The run ends as a failed start-up does,
+// and the windows made so far are freed.
+TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) {
+  const struct {
+    const char* what;
+    std::function<void()> fail;
+    const char* reported;
+  } cases[] = {
+      {"the platform refuses", [] { throw std::runtime_error("cannot create a window for Button2"); },
+       "cannot create a window for Button2"},
+      {"memory runs out", [] { throw std::bad_alloc(); }, "not enough memory for the window"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend() = headless::THeadlessBackend();
+    Backend().on_create = [&](TControl& control) {
+      if (control.Name() == "Button2") c.fail();
+    };
+    TApplication app(Backend());
+    TForm1* form = nullptr;
+    app.CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(Backend().runs, 0) << "the loop ran without its windows";
+    EXPECT_EQ(Backend().startup_errors, std::vector<std::string>{c.reported});
+    EXPECT_EQ(app.MainForm(), nullptr) << "the form outlived the failed run";
+  }
 }
 
 TEST(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {

@@ -30,18 +30,23 @@ void THeadlessBackend::Initialize() {
 }
 
 std::unique_ptr<TWidget> THeadlessBackend::CreateFormWidget(TForm& control) {
+  Created(control);
   return std::make_unique<THeadlessWidget>(control);
 }
 std::unique_ptr<TWidget> THeadlessBackend::CreateLabelWidget(TLabel& control, TWidget&) {
+  Created(control);
   return std::make_unique<THeadlessWidget>(control);
 }
 std::unique_ptr<TWidget> THeadlessBackend::CreateButtonWidget(TButton& control, TWidget&) {
+  Created(control);
   return std::make_unique<THeadlessWidget>(control);
 }
 std::unique_ptr<TWidget> THeadlessBackend::CreateMemoWidget(TMemo& control, TWidget&) {
+  Created(control);
   return std::make_unique<THeadlessWidget>(control);
 }
 std::unique_ptr<TWidget> THeadlessBackend::CreatePanelWidget(TPanel& control, TWidget&) {
+  Created(control);
   return std::make_unique<THeadlessWidget>(control);
 }
 

@@ -4,6 +4,7 @@
 // are recorded; the density and the clock are settable.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ class THeadlessBackend : public TBackend {
   std::optional<TSize> TextExtent(const TFont&, const std::string&) override { return std::nullopt; }
 
   std::string initialize_error;  // when set, Initialize fails with it
+  std::function<void(TControl&)> on_create;  // called as each window is made; may throw
   int dpi = 96;
   TControl* focus = nullptr;  // the control last given the focus
   std::uint32_t clock = 0;
@@ -86,6 +88,11 @@ class THeadlessBackend : public TBackend {
   int quits = 0;
   std::vector<std::string> messages;  // "title: text"
   std::vector<std::string> startup_errors;
+
+ private:
+  void Created(TControl& control) {
+    if (on_create) on_create(control);
+  }
 };
 
 THeadlessBackend& Headless();
