@@ -1,6 +1,7 @@
 #!/bin/sh
 # Start-up where the window cannot be shown: the program's own message,
-# naming what is missing, and exit code 1.
+# naming what is missing, and exit code 1; never a signal, a hang or the
+# toolkit's bare words.
 #   startup_check.sh PROGRAM
 set -u
 program=$1
@@ -8,7 +9,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 expect() {  # WHAT TEXT COMMAND...
   what=$1 text=$2
   shift 2
-  out=$("$@" 2>&1)
+  out=$(timeout 20 "$@" 2>&1)
   code=$?
   [ "$code" -eq 1 ] || fail "$what: exit code $code, said: $out"
   case "$out" in
@@ -18,8 +19,39 @@ expect() {  # WHAT TEXT COMMAND...
 }
 expect "DISPLAY unset" "tsvetolov: no display to show the window on: DISPLAY is not set" env -u DISPLAY "$program"
 expect "no such display" "tsvetolov: cannot open the display :4093" env DISPLAY=:4093 "$program"
+long=:$(printf '%05000d' 0 | tr 0 9)
+expect "a display name of 5,000 characters, shortened" "tsvetolov: cannot open the display :999" \
+  env DISPLAY="$long" "$program"
+[ "${#out}" -lt 200 ] || fail "the long display name was not shortened: ${#out} characters"
 conf=$(mktemp)
 trap 'rm -f "$conf"' EXIT
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$conf"
 expect "no fonts" "tsvetolov: no fonts to draw the window's text with" \
   xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"
+# A hard stack limit that cannot be raised far enough to start in.
+expect "a hard stack limit of 64 KB" "tsvetolov: a stack of 64 KB is too small to start in" \
+  sh -c 'ulimit -S -s 64 && ulimit -H -s 64 && exec "$@"' sh "$program"
+
+# With no display and stderr a pipe whose reader has gone, the message is
+# lost but the exit code is still 1, not a SIGPIPE.
+code=$(env -u DISPLAY python3 -c '
+import os, subprocess, sys
+read, write = os.pipe()
+os.close(read)
+print(subprocess.call(sys.argv[1:], stderr=write))' "$program")
+[ "$code" -eq 1 ] || fail "stderr a closed pipe: exit code $code"
+echo "ok      stderr a closed pipe: exit code 1"
+
+# Too little address space, from where the loader can map the libraries up:
+# at each limit a window that is still up after 5 s, or the program's own
+# message and exit code 1.
+for kb in $(seq 12288 1024 20480); do
+  out=$(xvfb-run -a sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
+  code=$?
+  case "$code:$out" in
+    124:*) echo "ok      address space of $kb KB: the window is up" ;;
+    1:tsvetolov:*) echo "ok      address space of $kb KB: $out" ;;
+    127:*"error while loading shared libraries"*) echo "ok      address space of $kb KB: too little for the loader" ;;
+    *) fail "address space of $kb KB: exit code $code, said: $out" ;;
+  esac
+done

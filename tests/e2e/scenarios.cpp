@@ -79,18 +79,21 @@ class Program : public ::testing::Test {
     int server_dpi = 96;            // the X screen's physical density
     std::string resources;          // X resources, as a desktop sets them
     std::vector<std::string> env;   // NAME=VALUE for the program
+    std::string shell;              // a shell script that runs the program as "$@"
   };
 
   // Starts the program and waits for its first frame. `dpi` is the density
   // it is expected to scale to; under Wine that is the prefix's setting.
-  void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}}); }
+  void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}, {}}); }
   void Start(int dpi, const Options& options) {
     geometry = Geometry(dpi);
     program.reset();
     server = std::make_unique<e2e::TXServer>(options.server_dpi);
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine()) SetWineDpi(dpi);
-    program = std::make_unique<e2e::TProgram>(*server, g_command, "Цветолов", options.env);
+    std::vector<std::string> command = g_command;
+    if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
+    program = std::make_unique<e2e::TProgram>(*server, command, "Цветолов", options.env);
     ASSERT_TRUE(e2e::WaitUntil([&] { return Circles() == std::array<Rgb, 4>{kWhite, kWhite, kWhite, kWhite}; }, 20s))
         << "the four circles never showed white";
   }
@@ -474,7 +477,7 @@ TEST_F(Program, TheDesktopsDensitySettingScalesTheWholeLayout) {
   } cases[] = {{120, 631, 534}, {144, 758, 641}, {192, 1010, 854}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dpi);
-    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}}));
+    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}, {}}));
     ExpectScaledLayout(*this, c.width, c.height);
   }
 }
@@ -492,25 +495,53 @@ TEST_F(Program, TheTitleReadsTheSameInEveryTitleProperty) {
   }
 }
 
-// The program reads and writes no file: the toolkit's settings files are
-// neither made nor read, however they look.
-TEST_F(Program, NothingIsReadOrWrittenInHome) {
+// Whatever the home and the start hold, the program changes nothing in its
+// home, never opens the toolkit's settings files however they look, and
+// works: the toolkit's settings corrupt, a pipe that would block whoever
+// opens it, or endless; stderr closed, so that the X connection would take
+// its number, and an X error that any other client can cause; a soft stack
+// limit too small for fontconfig.
+TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   if (OnWine()) GTEST_SKIP() << "a Windows program under Wine keeps to the prefix";
   namespace fs = std::filesystem;
+  const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
+  const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };
+  const auto endless = [](const fs::path& file) { fs::create_symlink("/dev/zero", file); };
+  const fs::path settings = ".fltk/fltk.org/fltk.prefs", printers = ".fltk/fltk.org/printers.prefs";
+  // A drop that names a window that is gone: asking about it is an X error.
+  const auto x_error = [](Program& t) {
+    t.program->SendMessage("XdndEnter", {static_cast<long>(t.program->GoneWindow()), 5L << 24 | 1});
+  };
+  const auto stderr_closed = [](Program& t) {
+    const auto path = "/proc/" + std::to_string(t.program->pid()) + "/fd/2";
+    std::error_code closed;
+    EXPECT_EQ(fs::read_symlink(path, closed), "/dev/null") << "stderr is not the null device";
+  };
   const struct {
     const char* what;
+    fs::path file;
     std::function<void(const fs::path&)> make;
-  } homes[] = {
-      {"a fresh home", [](const fs::path&) {}},
-      {"a corrupt settings file",
-       [](const fs::path& settings) { std::ofstream(settings) << "; header 1\n; header 2\n; header 3\n[\nm\n"; }},
-      {"a settings file that is a named pipe", [](const fs::path& settings) { mkfifo(settings.c_str(), 0600); }},
+    std::string shell;  // runs the program as "$@"
+    std::function<void(Program&)> meanwhile;
+  } cases[] = {
+      {"a fresh home", {}, nullptr, {}, nullptr},
+      {"corrupt toolkit settings", settings, corrupt, {}, nullptr},
+      {"toolkit settings that are a named pipe", settings, pipe, {}, nullptr},
+      {"corrupt printer settings", printers, corrupt, {}, nullptr},
+      {"printer settings that are a named pipe", printers, pipe, {}, nullptr},
+      {"printer settings that never end", printers, endless, {}, nullptr},
+      {"stderr closed, then an X error", {}, nullptr, "exec \"$@\" 2>&-",
+       [&](Program& t) {
+         stderr_closed(t);
+         x_error(t);
+       }},
+      {"a soft stack limit of 64 KB", {}, nullptr, "ulimit -S -s 64 && exec \"$@\"", nullptr},
   };
   auto listing = [](const fs::path& dir) {
     std::map<std::string, std::string> files;  // path: its contents, or what it is
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-      std::string what = entry.is_fifo() ? "fifo" : entry.is_directory() ? "directory" : "";
-      if (entry.is_regular_file()) {
+      std::string what = entry.is_symlink() ? "link" : entry.is_fifo() ? "fifo" : entry.is_directory() ? "directory" : "";
+      if (what.empty() && entry.is_regular_file()) {
         std::ifstream in(entry.path());
         what.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
       }
@@ -521,23 +552,34 @@ TEST_F(Program, NothingIsReadOrWrittenInHome) {
   const fs::path system_settings = "/etc/fltk/fltk.org/fltk.prefs";
   std::error_code none;
   const auto system_before = fs::last_write_time(system_settings, none);
-  for (const auto& home : homes) {
-    SCOPED_TRACE(home.what);
-    const fs::path dir = fs::temp_directory_path() / ("tsvetolov-home-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / ".fltk/fltk.org");
-    home.make(dir / ".fltk/fltk.org/fltk.prefs");
+  const fs::path dir = fs::temp_directory_path() / ("tsvetolov-home-" + std::to_string(getpid()));
+  // A game in each, from Space on Start to Exit; a case that fails leaves
+  // the others to run.
+  const auto play = [&](const auto& c) {
     const auto before = listing(dir);
-    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {"HOME=" + dir.string()}}));
+    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {"HOME=" + dir.string()}, c.shell}));
     program->Key("space");
     ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+    if (c.meanwhile) c.meanwhile(*this);
     program->Key("Tab");
     program->Key("Right");
     program->Key("Return");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Restart did not whiten the circles";
     Press(geometry.exit());
     EXPECT_EQ(program->WaitExit(20s), 0);
     EXPECT_EQ(listing(dir), before) << "the program changed its home";
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / ".fltk/fltk.org");
+    if (c.make) c.make(dir / c.file);
+    try {
+      play(c);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    program.reset();
     fs::remove_all(dir);
   }
   EXPECT_EQ(fs::last_write_time(system_settings, none), system_before) << system_settings << " was written";

@@ -273,17 +273,28 @@ std::pair<std::string, std::string> TProgram::TextProperty(const char* name) con
   return result;
 }
 
-void TProgram::RequestClose() {
+void TProgram::SendMessage(const char* type, const std::vector<long>& data) {
   Display* d = server_.display();
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window_;
-  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.message_type = XInternAtom(d, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
+  for (std::size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
   XSendEvent(d, window_, False, NoEventMask, &e);
   Sync();
+}
+
+void TProgram::RequestClose() {
+  SendMessage("WM_PROTOCOLS", {static_cast<long>(XInternAtom(server_.display(), "WM_DELETE_WINDOW", False)), CurrentTime});
+}
+
+XWindow TProgram::GoneWindow() const {
+  Display* d = server_.display();
+  const XWindow w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(d, w);
+  Sync();
+  return w;
 }
 
 void TProgram::Move(int x, int y) {

@@ -80,8 +80,12 @@ class TProgram {
   // A key held down (the server repeats it) and let go.
   void KeyDown(const char* keysym);
   void KeyUp(const char* keysym);
+  // A client message of `type` to the window, as another client sends one.
+  void SendMessage(const char* type, const std::vector<long>& data);
   // What a window manager sends when the close box is clicked.
   void RequestClose();
+  // The id of a window that existed and is gone, for messages that name one.
+  XWindow GoneWindow() const;
   void Resize(int width, int height);
   void Move(int x, int y);
 

@@ -11,16 +11,22 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cerrno>
+#include <cstdarg>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
+#include <string>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
@@ -88,6 +94,32 @@ TSize LineExtent(const TFont& font, const std::string& text) {
 }
 
 void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
+
+// The toolkit's own messages, said as the program's, one a line.
+void SayForTheToolkit(const char* format, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, format, args);
+  std::string line = text;
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+}
+
+void ToolkitMessage(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  SayForTheToolkit(format, args);
+  va_end(args);
+}
+
+// The toolkit gives up (it cannot open a single font, or the display went
+// away): its message, and exit code 1, as for the program's own failures.
+void ToolkitFailure(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  SayForTheToolkit(format, args);
+  va_end(args);
+  std::exit(1);
+}
 
 // FLTK's drawing functions, at a surface's place in its window and clipped
 // to the part being painted.
@@ -511,6 +543,10 @@ class TPanelWidget : public TFlWidget<TPanelGroup, TPanel> {
 class TFltkBackend : public TBackend {
  public:
   void Initialize() override {
+    GuardProcess();
+    Fl::warning = ToolkitMessage;
+    Fl::error = ToolkitMessage;
+    Fl::fatal = ToolkitFailure;
     // What fl_open_display() does, but with the program's own message where
     // it would end the process with the toolkit's bare one.
     std::setlocale(LC_CTYPE, "");
@@ -518,7 +554,7 @@ class TFltkBackend : public TBackend {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
       const char* name = std::getenv("DISPLAY");
-      throw std::runtime_error(name && *name ? "cannot open the display " + std::string(name)
+      throw std::runtime_error(name && *name ? "cannot open the display " + Shortened(name)
                                              : "no display to show the window on: DISPLAY is not set");
     }
     XSetErrorHandler(ReportXError);
@@ -586,6 +622,34 @@ class TFltkBackend : public TBackend {
   }
 
  private:
+  // What the process was started with must not break it before its window
+  // is up.
+  static void GuardProcess() {
+    // A closed standard descriptor would be taken by the next file opened,
+    // the X connection among them, and messages meant for stderr would go
+    // into the protocol.
+    for (int fd = 0; fd <= 2; ++fd)
+      if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // A message to a stderr whose reader has gone must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Fontconfig parses its configuration recursively; on a small stack it
+    // would overflow. The soft limit goes up as far as the hard one allows.
+    constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur >= kWanted) return;
+    stack.rlim_cur = std::min(kWanted, stack.rlim_max);
+    setrlimit(RLIMIT_STACK, &stack);
+    if (stack.rlim_cur < kNeeded)
+      throw std::runtime_error("a stack of " + std::to_string(stack.rlim_cur >> 10) + " KB is too small to start in; " +
+                               "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
+  }
+
+  // A name as long as it is useful in a message.
+  static std::string Shortened(const std::string& name) {
+    constexpr std::size_t kMost = 64;
+    return name.size() <= kMost ? name : name.substr(0, kMost) + "...";
+  }
+
   // An X error is reported and the program goes on, as FLTK's own handler
   // does; Xlib's default would end the process.
   static int ReportXError(Display* display, XErrorEvent* error) {
