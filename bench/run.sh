@@ -12,7 +12,8 @@ runs=${1:-9}
 out=$PWD/build/bench
 mkdir -p "$out"
 
-fltk="$(fltk-config --cxxflags) $(fltk-config --ldflags)"
+# Linked as the program links FLTK: statically.
+fltk="$(fltk-config --cxxflags) $(fltk-config --ldstaticflags)"
 # shellcheck disable=SC2086
 g++ -O2 -o "$out/floor_fltk" bench/floor_fltk.cpp $fltk
 x86_64-w64-mingw32-windres -I res bench/floor_win32.rc -O coff -o "$out/floor_win32.res"
