@@ -1,5 +1,5 @@
-// The X11 text formats of the Linux backend: the desktop's density from the
-// X resources, and window titles in COMPOUND_TEXT.
+// What the Linux backend reads and writes of X11: the desktop's density
+// from the X resources or the screen, and window titles in COMPOUND_TEXT.
 #include <gtest/gtest.h>
 
 #include "fltk/x11_text.h"
@@ -29,6 +29,26 @@ TEST(XftDpi, IsReadFromTheResourcesAndRoundedOrLeftOut) {
       {"Xft.dpi:\t144\nXft.dpi:\tnan\n", std::nullopt},
   };
   for (const DpiCase& c : cases) EXPECT_EQ(vcl::x11::XftDpi(c.resources), c.dpi) << c.resources;
+}
+
+// Sizes as X servers report them: Xvfb computes whole millimetres from its
+// -dpi, and Xorg and Xwayland keep 96 unless told otherwise.
+TEST(ScreenDpi, TakesTheLongerSideAndLeavesOutUnknownSizes) {
+  const struct {
+    int width_px, width_mm, height_px, height_mm;
+    std::optional<int> dpi;
+  } cases[] = {
+      {1280, 338, 1024, 270, 96},   // Xvfb's default, and weston's Xwayland
+      {1280, 226, 1024, 181, 144},  // Xvfb -dpi 144
+      {1280, 169, 1024, 135, 192},  // Xvfb -dpi 192: the shorter side says 193
+      {1080, 143, 1920, 254, 192},  // a portrait screen: the longer side is the height
+      {1280, 0, 1024, 0, std::nullopt},
+      {0, 338, 0, 270, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width_mm);
+    EXPECT_EQ(vcl::x11::ScreenDpi(c.width_px, c.width_mm, c.height_px, c.height_mm), c.dpi);
+  }
 }
 
 TEST(CompoundText, CarriesCyrillicAndLatinThroughTheirCharacterSets) {

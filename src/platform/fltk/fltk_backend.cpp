@@ -20,7 +20,6 @@
 #include <clocale>
 #include <cerrno>
 #include <cstdarg>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -601,13 +600,16 @@ class TFltkBackend : public TBackend {
   void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
 
   // The desktop's setting first (Xft.dpi among the X resources, as GTK and
-  // Qt read it), then the screen's own density.
+  // Qt read it), then the X screen's own density: the logical one that the
+  // user may set, never a monitor's physical size (a television's would
+  // shrink the window to nothing).
   int ScreenDpi() override {
     if (const char* resources = XResourceManagerString(fl_display))
       if (const auto dpi = x11::XftDpi(resources)) return *dpi;
-    float horizontal = 0, vertical = 0;
-    Fl::screen_dpi(horizontal, vertical, 0);
-    return vertical > 0 ? static_cast<int>(std::lround(vertical)) : 96;
+    const int s = fl_screen;
+    return x11::ScreenDpi(DisplayWidth(fl_display, s), DisplayWidthMM(fl_display, s), DisplayHeight(fl_display, s),
+                          DisplayHeightMM(fl_display, s))
+        .value_or(96);
   }
 
   std::uint32_t ClockReading() override {

@@ -29,6 +29,13 @@ std::optional<int> XftDpi(std::string_view resources) {
   return dpi;
 }
 
+std::optional<int> ScreenDpi(int width_px, int width_mm, int height_px, int height_mm) {
+  const bool wide = width_mm >= height_mm;
+  const int px = wide ? width_px : height_px, mm = wide ? width_mm : height_mm;
+  if (px <= 0 || mm <= 0) return std::nullopt;
+  return static_cast<int>(std::lround(px * 25.4 / mm));
+}
+
 namespace {
 
 // The next code point of UTF-8 text; malformed bytes come out as U+FFFD.

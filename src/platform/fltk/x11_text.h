@@ -1,6 +1,6 @@
-// Two of X11's text formats, done without Xlib's locale machinery: the
-// desktop's density among the X resources, and the COMPOUND_TEXT that older
-// window managers read titles in.
+// What the Linux backend reads and writes of X11 without Xlib's locale
+// machinery: the desktop's density among the X resources or else the
+// screen's, and the COMPOUND_TEXT that older window managers read titles in.
 #pragma once
 
 #include <optional>
@@ -12,6 +12,12 @@ namespace vcl::x11 {
 // Xft.dpi from the text of the root window's RESOURCE_MANAGER property,
 // rounded; nothing when it is absent or not a density.
 std::optional<int> XftDpi(std::string_view resources);
+
+// The X screen's own density from its size in pixels and in whole
+// millimetres, rounded; nothing when the millimetres are unknown. The
+// longer side is taken, whose millimetres round the least, so that a
+// screen made at 192 dpi reads 192 and not the 193 of its shorter side.
+std::optional<int> ScreenDpi(int width_px, int width_mm, int height_px, int height_mm);
 
 // UTF-8 text as COMPOUND_TEXT: ASCII as it is, the rest of Latin-1 and the
 // Cyrillic of ISO 8859-5 through their right halves; a character that
