@@ -14,6 +14,8 @@ testing=OFF
 if [ "${1:-}" != "--linux" ]; then
   # Its tests
   packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth"
+  # The desktops they run on beside a bare server
+  packages="$packages openbox weston xwayland"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
   # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"

@@ -29,8 +29,15 @@ std::string g_screenshot;   // where to save the screenshot of a game, if anywhe
 std::string g_wine;         // under Wine: the wine that edits the prefix's registry
 std::string g_helper;       // under Wine: the Windows test program, for what X cannot send
 std::string g_unavailable;  // why this machine cannot run the program at all, if it cannot
+e2e::TDesktop g_desktop = e2e::TDesktop::Bare;
 
 bool OnWine() { return !g_wine.empty(); }
+
+// Weston's headless backend has no seat: no keyboard, and no window with
+// the keyboard focus. Its pointer input arrives through Xwayland's XTest.
+constexpr const char* kNoKeyboard =
+    "weston's headless backend has no keyboard, so no window has the keyboard focus; the keyboard scenarios run "
+    "on the bare server and under openbox";
 
 // The command that starts another Windows program the way the program is
 // started: the same launcher.
@@ -88,7 +95,7 @@ class Program : public ::testing::Test {
   void Start(int dpi, const Options& options) {
     geometry = Geometry(dpi);
     program.reset();
-    server = std::make_unique<e2e::TXServer>(options.server_dpi);
+    server = std::make_unique<e2e::TXServer>(options.server_dpi, g_desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine()) SetWineDpi(dpi);
     std::vector<std::string> command = g_command;
@@ -288,36 +295,41 @@ TEST_F(Program, AFullGameEndsCleanly) {
 }
 
 // Every way there is to close the window ends the program with code 0.
-// Without a window manager, the window menu and Alt+F4 are the window
-// manager's on X11; under Wine the window has them itself.
+// Alt+F4 and the window menu are the window's own under Wine and the window
+// manager's on Linux, so a bare server has none.
 TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
+  enum class Needs { Nothing, Keyboard, WindowKeys, Windows };
   struct Route {
     const char* what;
-    bool on_linux;
+    Needs needs;
     std::function<void(Program&)> close;
   };
   const Route routes[] = {
-      {"Exit clicked", true, [](Program& t) { t.Press(t.geometry.exit()); }},
-      {"Tab to Exit, then Space", true,
+      {"Exit clicked", Needs::Nothing, [](Program& t) { t.Press(t.geometry.exit()); }},
+      {"Tab to Exit, then Space", Needs::Keyboard,
        [](Program& t) {
          t.program->Key("Tab");
          t.program->Key("space");
        }},
-      {"the window manager's close request", true, [](Program& t) { t.program->RequestClose(); }},
-      {"Alt+F4", false, [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
-      {"the window menu's Close: Alt+Space, then C", false,
+      {"the window manager's close request", Needs::Nothing, [](Program& t) { t.program->RequestClose(); }},
+      {"Alt+F4", Needs::WindowKeys, [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
+      {"the window menu's Close: Alt+Space, then C", Needs::WindowKeys,
        [](Program& t) {
          t.program->Key("space", std::vector<const char*>{"Alt_L"});
          std::this_thread::sleep_for(500ms);  // the menu opens
          t.program->Key("c");
        }},
-      {"WM_CLOSE", false,
+      {"WM_CLOSE", Needs::Windows,
        [](Program&) { ASSERT_EQ(e2e::RunCommand(UnderLauncher({g_helper, "--close"}), 60s), 0); }},
   };
+  const bool keyboard = g_desktop != e2e::TDesktop::Weston;
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
-    if (!OnWine() && !route.on_linux) {
-      std::printf("not on this platform: %s\n", route.what);
+    const bool here = route.needs == Needs::Nothing || (route.needs == Needs::Keyboard && keyboard) ||
+                      (route.needs == Needs::WindowKeys && keyboard && (OnWine() || g_desktop == e2e::TDesktop::Openbox)) ||
+                      (route.needs == Needs::Windows && OnWine());
+    if (!here) {
+      std::printf("not on this platform and desktop: %s\n", route.what);
       continue;
     }
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -329,6 +341,7 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
+  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
   Start();
   program->Key("space");  // Start has the focus from the beginning
   ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Space did not press Start";
@@ -354,6 +367,7 @@ TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
 // The arrow keys move the focus as Tab and Shift+Tab do, round the three
 // buttons.
 TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
+  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
   Start();
   program->Key("Down");  // Exit
   program->Key("Right");  // Restart
@@ -372,6 +386,7 @@ TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
 // presses it once, on release, however long it is held; Enter presses it
 // at once and again with every repeat of the key.
 TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
+  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
   Start();
   const auto b = geometry.start();
   const auto button = [&] { return program->Pixels(b.left, b.top, b.width, b.height); };
@@ -412,9 +427,13 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
 }
 
 TEST_F(Program, TwoCopiesRunIndependently) {
+  if (g_desktop == e2e::TDesktop::Weston)
+    GTEST_SKIP() << "weston places X windows itself and moves none on request, so two copies overlap";
   Start();
   e2e::TProgram second(*server, g_command, "Цветолов");
-  second.Move(600, 300);  // side by side, as a window manager would place them
+  // Side by side, wherever a window manager placed them.
+  program->Move(0, 0);
+  second.Move(600, 300);
   auto second_circles = [&] { return second.Pixel(geometry.circles()[0].cx(), geometry.circles()[0].cy()); };
   ASSERT_TRUE(e2e::WaitUntil([&] { return second_circles() == kWhite; }, 20s));
   for (Rgb p : second.Pixels(geometry.label().left, geometry.label().top, geometry.label().width, 2))
@@ -428,6 +447,8 @@ TEST_F(Program, TwoCopiesRunIndependently) {
   EXPECT_EQ(second.WaitExit(20s), 0);
 }
 
+// Resizing the window, and under a window manager maximising it as a user
+// would (EWMH), moves nothing inside.
 TEST_F(Program, ResizingTheWindowMovesNothing) {
   Start();
   Press(geometry.start());
@@ -438,7 +459,13 @@ TEST_F(Program, ResizingTheWindowMovesNothing) {
   EXPECT_EQ(Settled(), frame);
   program->Resize(300, 200);
   ASSERT_TRUE(e2e::WaitUntil([&] { return program->client_width() == 300; }, 10s));
-  EXPECT_EQ(Circles()[0], frame.second[0]) << "the left-hand circle moved";
+  const auto left_hand = geometry.circles()[0];  // the one circle still inside
+  EXPECT_EQ(program->Pixel(left_hand.cx(), left_hand.cy()), frame.second[0]) << "the left-hand circle moved";
+  if (server->HasWindowManager()) {
+    program->Maximize();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return program->client_width() > 900; }, 10s)) << "the window was not maximised";
+    EXPECT_EQ(Settled(), frame) << "maximising moved something";
+  }
 }
 
 // The whole layout at a density: the client area, the four circles in
@@ -464,6 +491,8 @@ void ExpectScaledLayout(Program& t, int width, int height) {
 // On a screen of 144 dots per inch (under Wine: with the prefix set to 144,
 // since Wine takes its density from there).
 TEST_F(Program, AHighDensityScreenScalesTheWholeLayout) {
+  if (g_desktop == e2e::TDesktop::Weston && !OnWine())
+    GTEST_SKIP() << "weston's Xwayland keeps a screen of 96 dpi; there the desktop's Xft.dpi sets the density";
   Start(144);
   ExpectScaledLayout(*this, 758, 641);
 }
@@ -482,17 +511,20 @@ TEST_F(Program, TheDesktopsDensitySettingScalesTheWholeLayout) {
   }
 }
 
-// Window managers that read the legacy title properties (WM_NAME and
-// WM_ICON_NAME, in an ICCCM encoding) show the title as newer ones do from
-// _NET_WM_NAME.
-TEST_F(Program, TheTitleReadsTheSameInEveryTitleProperty) {
+// The title reads the same in _NET_WM_NAME and in the legacy properties
+// that older window managers read (WM_NAME and WM_ICON_NAME, in an ICCCM
+// encoding), and the window carries its icon for the task switcher.
+TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   Start();
+  EXPECT_EQ(program->Title(), "Цветолов");
   for (const char* name : {"WM_NAME", "WM_ICON_NAME"}) {
     SCOPED_TRACE(name);
     const auto [text, encoding] = program->TextProperty(name);
     EXPECT_EQ(text, "Цветолов") << "encoded as " << encoding;
     EXPECT_NE(encoding, "STRING") << "Latin-1 cannot carry the title";
   }
+  const auto icons = program->IconSizes();
+  EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
 }
 
 // Whatever the home and the start hold, the program changes nothing in its
@@ -503,6 +535,7 @@ TEST_F(Program, TheTitleReadsTheSameInEveryTitleProperty) {
 // limit too small for fontconfig.
 TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   if (OnWine()) GTEST_SKIP() << "a Windows program under Wine keeps to the prefix";
+  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
   namespace fs = std::filesystem;
   const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
   const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };
@@ -613,8 +646,17 @@ int main(int argc, char** argv) {
       if (matches) value = arg.substr(std::string(name).size());
       return matches;
     };
-    option("--screenshot=", g_screenshot) || option("--wine=", g_wine) ||
-        option("--helper=", g_helper) || option("--skip-unless=", skip_unless);
+    std::string desktop;
+    option("--screenshot=", g_screenshot) || option("--wine=", g_wine) || option("--helper=", g_helper) ||
+        option("--skip-unless=", skip_unless) || option("--desktop=", desktop);
+    if (!desktop.empty()) {
+      const auto named = e2e::DesktopNamed(desktop);
+      if (!named) {
+        std::fprintf(stderr, "%s: no desktop named %s (bare, openbox, weston)\n", argv[0], desktop.c_str());
+        return 2;
+      }
+      g_desktop = *named;
+    }
   }
   for (++i; i < argc; ++i) g_command.emplace_back(argv[i]);
   // Under Wine: none of its chatter, and no offer to install Mono or Gecko
@@ -637,8 +679,8 @@ int main(int argc, char** argv) {
   }
   if (g_command.empty() && !GTEST_FLAG_GET(list_tests)) {
     std::fprintf(stderr,
-                 "usage: %s [--screenshot=PNG] [--wine=WINE] [--helper=EXE] [--skip-unless=CHECK] "
-                 "-- COMMAND...\n",
+                 "usage: %s [--desktop=bare|openbox|weston] [--screenshot=PNG] [--wine=WINE] [--helper=EXE] "
+                 "[--skip-unless=CHECK] -- COMMAND...\n",
                  argv[0]);
     return 2;
   }

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -105,19 +107,112 @@ int RunCommand(const std::vector<std::string>& command, std::chrono::millisecond
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TXServer::TXServer(int dpi) {
+std::optional<TDesktop> DesktopNamed(const std::string& name) {
+  for (TDesktop d : {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston})
+    if (name == NameOf(d)) return d;
+  return std::nullopt;
+}
+
+const char* NameOf(TDesktop desktop) {
+  switch (desktop) {
+    case TDesktop::Bare: return "bare";
+    case TDesktop::Openbox: return "openbox";
+    case TDesktop::Weston: return "weston";
+  }
+  return "";
+}
+
+namespace {
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool HasWindowManagerUp(Display* d) {
+  Atom type;
+  int format;
+  unsigned long items, rest;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                     &rest, &data) == Success &&
+                  items == 1;
+  if (data) XFree(data);
+  return up;
+}
+}  // namespace
+
+TXServer::TXServer(int dpi, TDesktop desktop) : desktop_(desktop) {
+  char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
+  if (!mkdtemp(scratch)) throw std::runtime_error("cannot make a directory for the desktop");
+  scratch_ = scratch;
+  try {
+    if (desktop == TDesktop::Weston) {
+      StartWeston();
+    } else {
+      StartXvfb(dpi);
+      Connect();
+      if (desktop == TDesktop::Openbox) StartOpenbox();
+    }
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+void TXServer::StartXvfb(int dpi) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(pipe_fds[1]);
-  pid_ = Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-dpi", std::to_string(dpi),
-                "-nolisten", "tcp", "-noreset"},
-               true);  // it reports every display number it finds taken
+  pids_.push_back(Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-dpi", std::to_string(dpi),
+                         "-nolisten", "tcp", "-noreset"},
+                        true));  // it reports every display number it finds taken
   close(pipe_fds[1]);
   char buffer[16] = {};
   const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer - 1);
   close(pipe_fds[0]);
   if (n <= 0) throw std::runtime_error("Xvfb did not start");
   name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
+}
+
+// Openbox with its own defaults, not the user's, up once it says so on the
+// root window.
+void TXServer::StartOpenbox() {
+  const std::string log = scratch_ + "/openbox.log";
+  pids_.push_back(Spawn({"sh", "-c", "exec openbox >\"$0\" 2>&1", log}, false,
+                        {"DISPLAY=" + name_, "XDG_CONFIG_HOME=" + scratch_, "XDG_CACHE_HOME=" + scratch_}));
+  if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
+    throw std::runtime_error("openbox did not come up:\n" + ReadFile(log));
+}
+
+// Weston's headless backend with Xwayland, in a runtime directory and on a
+// socket of its own; its log names the X display, whose server starts with
+// the first client.
+void TXServer::StartWeston() {
+  const std::string log = scratch_ + "/weston.log";
+  const std::string socket = "wl-tsvetolov-" + std::to_string(getpid()) + "-" + scratch_.substr(scratch_.size() - 6);
+  chmod(scratch_.c_str(), 0700);
+  pids_.push_back(Spawn({"weston", "--backend=headless-backend.so", "--xwayland", "--socket=" + socket, "--width=1280",
+                         "--height=1024", "--idle-time=0", "--log=" + log},
+                        true, {"XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
+  const std::string marker = "xserver listening on display ";
+  std::string text;
+  if (!WaitUntil(
+          [&] {
+            text = ReadFile(log);
+            return text.find(marker) != std::string::npos || waitpid(pids_.back(), nullptr, WNOHANG) != 0;
+          },
+          20s) ||
+      text.find(marker) == std::string::npos)
+    throw std::runtime_error("weston did not come up:\n" + text);
+  const std::size_t at = text.find(marker) + marker.size();
+  name_ = text.substr(at, text.find_first_of(" \n", at) - at);
+  Connect();
+  if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
+    throw std::runtime_error("weston's X window manager did not come up:\n" + ReadFile(log));
+}
+
+void TXServer::Connect() {
   setenv("DISPLAY", name_.c_str(), 1);
   XSetErrorHandler(IgnoreXError);
   display_ = XOpenDisplay(name_.c_str());
@@ -133,9 +228,15 @@ void TXServer::SetResources(const std::string& resources) {
   XSync(display_, False);
 }
 
-TXServer::~TXServer() {
+TXServer::~TXServer() { Stop(); }
+
+void TXServer::Stop() {
   if (display_) XCloseDisplay(display_);
-  Stop(pid_);
+  display_ = nullptr;
+  for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) e2e::Stop(*pid);
+  pids_.clear();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
 }
 
 TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env)
@@ -155,18 +256,23 @@ TProgram::~TProgram() {
 }
 
 bool TProgram::FindWindowNow(const std::string& title) {
+  // A window manager puts each top-level window into a frame of its own,
+  // so the program's window may be a grandchild of the root.
   Display* d = server_.display();
-  XWindow root_return, parent;
-  XWindow* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) return false;
-  for (unsigned int i = 0; i < count && !window_; ++i) {
-    XWindowAttributes a;
-    if (!server_.claimed().count(children[i]) && XGetWindowAttributes(d, children[i], &a) &&
-        a.map_state == IsViewable && Utf8Title(d, children[i]) == title)
-      window_ = children[i];
-  }
-  if (children) XFree(children);
+  std::function<void(XWindow, int)> search = [&](XWindow parent, int depth) {
+    XWindow root_return, parent_return;
+    XWindow* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &count)) return;
+    for (unsigned int i = 0; i < count && !window_; ++i) {
+      XWindowAttributes a;
+      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+      if (!server_.claimed().count(children[i]) && Utf8Title(d, children[i]) == title) window_ = children[i];
+      else if (depth < 2) search(children[i], depth + 1);
+    }
+    if (children) XFree(children);
+  };
+  search(DefaultRootWindow(d), 0);
   if (window_) server_.claimed().insert(window_);
   return window_ != 0;
 }
@@ -176,19 +282,36 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
     throw std::runtime_error("no window titled " + title + " appeared");
 }
 
-// Focuses the window, as a window manager would, and gives the program a
+// Under a window manager, waits for it to give the window the focus, as it
+// does to a new window, and asks it to if it does not; on a bare server,
+// focuses the window as a window manager would. Then gives the program a
 // moment to take the focus before any input arrives.
 void TProgram::Focus() {
   Display* d = server_.display();
-  XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
-  WaitUntil(
-      [&] {
-        XWindow focus;
-        int revert;
-        XGetInputFocus(d, &focus, &revert);
-        return focus == window_;
-      },
-      5s);
+  const auto focused = [&] {
+    XWindow focus;
+    int revert;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == window_;
+  };
+  if (server_.HasWindowManager()) {
+    if (!WaitUntil(focused, 1s)) {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = window_;
+      e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = 2;  // from a pager: obeyed, not second-guessed
+      e.xclient.data.l[1] = CurrentTime;
+      XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+      Sync();
+    }
+    // Weston's headless backend has no keyboard and focuses nothing.
+    WaitUntil(focused, 1s);
+  } else {
+    XSetInputFocus(d, window_, RevertToPointerRoot, CurrentTime);
+    WaitUntil(focused, 5s);
+  }
   std::this_thread::sleep_for(300ms);
 }
 
@@ -297,6 +420,47 @@ XWindow TProgram::GoneWindow() const {
   return w;
 }
 
+void TProgram::Maximize() {
+  Display* d = server_.display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window_;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 1;  // add
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  Sync();
+}
+
+std::string TProgram::Title() const { return Utf8Title(server_.display(), window_); }
+
+std::vector<std::pair<int, int>> TProgram::IconSizes() const {
+  Display* d = server_.display();
+  Atom type;
+  int format;
+  unsigned long items, rest;
+  unsigned char* data = nullptr;
+  std::vector<std::pair<int, int>> sizes;
+  if (XGetWindowProperty(d, window_, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
+                         &format, &items, &rest, &data) == Success &&
+      data && format == 32) {
+    // Width, height, then width x height pixels, for each icon; Xlib hands
+    // 32-bit items over as longs.
+    const auto* v = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long i = 0; i + 2 <= items;) {
+      const unsigned long w = v[i], h = v[i + 1];
+      if (w == 0 || h == 0 || w * h > items - i - 2) break;
+      sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+      i += 2 + w * h;
+    }
+  }
+  if (data) XFree(data);
+  return sizes;
+}
+
 void TProgram::Move(int x, int y) {
   XMoveWindow(server_.display(), window_, x, y);
   Sync();
@@ -308,12 +472,13 @@ void TProgram::Resize(int width, int height) {
 }
 
 std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
-  Display* d = server_.display();
-  int ox, oy;
-  Origin(ox, oy);
-  XImage* image = XGetImage(d, DefaultRootWindow(d), ox + x, oy + y, static_cast<unsigned>(width),
+  // From the window itself: under Xwayland the root shows nothing of it.
+  XImage* image = XGetImage(server_.display(), window_, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image) throw std::runtime_error("cannot read the screen");
+  if (!image)
+    throw std::runtime_error("cannot read " + std::to_string(width) + " x " + std::to_string(height) + " pixels at " +
+                             std::to_string(x) + ", " + std::to_string(y) + " of a window of " +
+                             std::to_string(client_width()) + " x " + std::to_string(client_height()));
   std::vector<Rgb> pixels;
   pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int j = 0; j < height; ++j)

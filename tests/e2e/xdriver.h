@@ -21,16 +21,27 @@ namespace e2e {
 using Rgb = std::uint32_t;  // 0xRRGGBB
 constexpr Rgb MakeRgb(int r, int g, int b) { return Rgb(r) << 16 | Rgb(g) << 8 | Rgb(b); }
 
-// A private X server for one test.
+// Where the program's window goes: a bare X server with no window manager;
+// that server with openbox, an X window manager that reparents, decorates,
+// focuses and closes; or weston, a Wayland compositor, through its
+// Xwayland and its own X window manager.
+enum class TDesktop { Bare, Openbox, Weston };
+std::optional<TDesktop> DesktopNamed(const std::string& name);
+const char* NameOf(TDesktop desktop);
+
+// A private desktop for one test, started and ended by it. `dpi` is the X
+// screen's density; weston's Xwayland has 96 of its own.
 class TXServer {
  public:
-  explicit TXServer(int dpi);
+  explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare);
   ~TXServer();
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;
 
   Display* display() const { return display_; }
   const std::string& name() const { return name_; }
+  TDesktop desktop() const { return desktop_; }
+  bool HasWindowManager() const { return desktop_ != TDesktop::Bare; }
 
   // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
   // does; a program reads them when it connects.
@@ -41,8 +52,17 @@ class TXServer {
   std::set<XWindow>& claimed() { return claimed_; }
 
  private:
+  void StartXvfb(int dpi);
+  void StartOpenbox();
+  void StartWeston();
+  void Connect();
+  // Stops what was started, the newest first.
+  void Stop();
+
+  TDesktop desktop_;
   std::set<XWindow> claimed_;
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;  // in the order started
+  std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   Display* display_ = nullptr;
 };
@@ -88,6 +108,8 @@ class TProgram {
   XWindow GoneWindow() const;
   void Resize(int width, int height);
   void Move(int x, int y);
+  // Asks the window manager to maximise the window (EWMH _NET_WM_STATE).
+  void Maximize();
 
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;
@@ -95,6 +117,10 @@ class TProgram {
   // A text property of the window (WM_NAME, WM_ICON_NAME) decoded as X
   // does, and the name of its encoding; needs a UTF-8 locale.
   std::pair<std::string, std::string> TextProperty(const char* name) const;
+  // The title in _NET_WM_NAME, and the sizes of the icons in _NET_WM_ICON,
+  // as window managers read them.
+  std::string Title() const;
+  std::vector<std::pair<int, int>> IconSizes() const;
 
   // The whole client area as a PNG file.
   void SaveScreenshot(const std::string& path) const;
