@@ -278,8 +278,24 @@ bool TProgram::FindWindowNow(const std::string& title) {
 }
 
 void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
-  if (!WaitUntil([&] { return FindWindowNow(title) || !Running(); }, timeout) || !window_)
-    throw std::runtime_error("no window titled " + title + " appeared");
+  if (WaitUntil([&] { return FindWindowNow(title) || !Running(); }, timeout) && window_) return;
+  // What there is instead, to tell a program that never showed its window
+  // from a window manager that never let it show.
+  std::string seen;
+  Display* d = server_.display();
+  XWindow root_return, parent;
+  XWindow* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
+        seen += " " + std::to_string(children[i]) + " '" + Utf8Title(d, children[i]) + "'";
+    }
+    if (children) XFree(children);
+  }
+  throw std::runtime_error("no window titled " + title + " appeared (" + (Running() ? "running" : "ended") +
+                           "); viewable top-level windows:" + (seen.empty() ? " none" : seen));
 }
 
 // Under a window manager, waits for it to give the window the focus, as it
@@ -295,17 +311,8 @@ void TProgram::Focus() {
     return focus == window_;
   };
   if (server_.HasWindowManager()) {
-    if (!WaitUntil(focused, 1s)) {
-      XEvent e{};
-      e.xclient.type = ClientMessage;
-      e.xclient.window = window_;
-      e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
-      e.xclient.format = 32;
-      e.xclient.data.l[0] = 2;  // from a pager: obeyed, not second-guessed
-      e.xclient.data.l[1] = CurrentTime;
-      XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-      Sync();
-    }
+    // From a pager: obeyed, not second-guessed.
+    if (!WaitUntil(focused, 1s)) SendMessage("_NET_ACTIVE_WINDOW", {2, CurrentTime}, true);
     // Weston's headless backend has no keyboard and focuses nothing.
     WaitUntil(focused, 1s);
   } else {
@@ -396,7 +403,7 @@ std::pair<std::string, std::string> TProgram::TextProperty(const char* name) con
   return result;
 }
 
-void TProgram::SendMessage(const char* type, const std::vector<long>& data) {
+void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager) {
   Display* d = server_.display();
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -404,7 +411,12 @@ void TProgram::SendMessage(const char* type, const std::vector<long>& data) {
   e.xclient.message_type = XInternAtom(d, type, False);
   e.xclient.format = 32;
   for (std::size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
-  XSendEvent(d, window_, False, NoEventMask, &e);
+  // A window manager takes requests about a window on the root, as EWMH
+  // has them sent.
+  if (to_window_manager)
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  else
+    XSendEvent(d, window_, False, NoEventMask, &e);
   Sync();
 }
 
@@ -422,17 +434,11 @@ XWindow TProgram::GoneWindow() const {
 
 void TProgram::Maximize() {
   Display* d = server_.display();
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window_;
-  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 1;  // add
-  e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  e.xclient.data.l[2] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  e.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  Sync();
+  // Add both states, asked for by an application.
+  SendMessage("_NET_WM_STATE",
+              {1, static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False)),
+               static_cast<long>(XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)), 1},
+              true);
 }
 
 std::string TProgram::Title() const { return Utf8Title(server_.display(), window_); }

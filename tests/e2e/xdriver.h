@@ -100,8 +100,9 @@ class TProgram {
   // A key held down (the server repeats it) and let go.
   void KeyDown(const char* keysym);
   void KeyUp(const char* keysym);
-  // A client message of `type` to the window, as another client sends one.
-  void SendMessage(const char* type, const std::vector<long>& data);
+  // A client message of `type` about the window: to the window itself, as
+  // another client sends one, or to the window manager.
+  void SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager = false);
   // What a window manager sends when the close box is clicked.
   void RequestClose();
   // The id of a window that existed and is gone, for messages that name one.
