@@ -255,22 +255,33 @@ TProgram::~TProgram() {
   if (Running()) Stop(pid_);
 }
 
+namespace {
+// The children of a window that are mapped and shown, in stacking order.
+std::vector<XWindow> ViewableChildren(Display* d, XWindow parent) {
+  XWindow root_return, parent_return;
+  XWindow* children = nullptr;
+  unsigned int count = 0;
+  std::vector<XWindow> viewable;
+  if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &count)) return viewable;
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) viewable.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return viewable;
+}
+}  // namespace
+
 bool TProgram::FindWindowNow(const std::string& title) {
   // A window manager puts each top-level window into a frame of its own,
   // so the program's window may be a grandchild of the root.
   Display* d = server_.display();
   std::function<void(XWindow, int)> search = [&](XWindow parent, int depth) {
-    XWindow root_return, parent_return;
-    XWindow* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &count)) return;
-    for (unsigned int i = 0; i < count && !window_; ++i) {
-      XWindowAttributes a;
-      if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-      if (!server_.claimed().count(children[i]) && Utf8Title(d, children[i]) == title) window_ = children[i];
-      else if (depth < 2) search(children[i], depth + 1);
+    for (XWindow child : ViewableChildren(d, parent)) {
+      if (window_) return;
+      if (!server_.claimed().count(child) && Utf8Title(d, child) == title) window_ = child;
+      else if (depth < 2) search(child, depth + 1);
     }
-    if (children) XFree(children);
   };
   search(DefaultRootWindow(d), 0);
   if (window_) server_.claimed().insert(window_);
@@ -283,17 +294,8 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
   // from a window manager that never let it show.
   std::string seen;
   Display* d = server_.display();
-  XWindow root_return, parent;
-  XWindow* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(d, DefaultRootWindow(d), &root_return, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable)
-        seen += " " + std::to_string(children[i]) + " '" + Utf8Title(d, children[i]) + "'";
-    }
-    if (children) XFree(children);
-  }
+  for (XWindow w : ViewableChildren(d, DefaultRootWindow(d)))
+    seen += " " + std::to_string(w) + " '" + Utf8Title(d, w) + "'";
   throw std::runtime_error("no window titled " + title + " appeared (" + (Running() ? "running" : "ended") +
                            "); viewable top-level windows:" + (seen.empty() ? " none" : seen));
 }
