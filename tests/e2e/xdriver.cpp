@@ -200,7 +200,10 @@ void TXServer::StartWeston() {
   if (!WaitUntil(
           [&] {
             text = ReadFile(log);
-            return text.find(marker) != std::string::npos || waitpid(pids_.back(), nullptr, WNOHANG) != 0;
+            // Ended already? Asked without reaping it, which Stop() does.
+            siginfo_t ended{};
+            waitid(P_PID, static_cast<id_t>(pids_.back()), &ended, WEXITED | WNOHANG | WNOWAIT);
+            return text.find(marker) != std::string::npos || ended.si_pid != 0;
           },
           20s) ||
       text.find(marker) == std::string::npos)
