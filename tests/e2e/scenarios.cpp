@@ -35,6 +35,7 @@ bool OnWine() { return !g_wine.empty(); }
 
 // Weston's headless backend has no seat: no keyboard, and no window with
 // the keyboard focus. Its pointer input arrives through Xwayland's XTest.
+bool HasKeyboard() { return g_desktop != e2e::TDesktop::Weston; }
 constexpr const char* kNoKeyboard =
     "weston's headless backend has no keyboard, so no window has the keyboard focus; the keyboard scenarios run "
     "on the bare server and under openbox";
@@ -322,7 +323,7 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
       {"WM_CLOSE", Needs::Windows,
        [](Program&) { ASSERT_EQ(e2e::RunCommand(UnderLauncher({g_helper, "--close"}), 60s), 0); }},
   };
-  const bool keyboard = g_desktop != e2e::TDesktop::Weston;
+  const bool keyboard = HasKeyboard();
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
     const bool here = route.needs == Needs::Nothing || (route.needs == Needs::Keyboard && keyboard) ||
@@ -341,7 +342,7 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
 }
 
 TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
-  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
+  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
   Start();
   program->Key("space");  // Start has the focus from the beginning
   ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Space did not press Start";
@@ -367,7 +368,7 @@ TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
 // The arrow keys move the focus as Tab and Shift+Tab do, round the three
 // buttons.
 TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
-  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
+  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
   Start();
   program->Key("Down");  // Exit
   program->Key("Right");  // Restart
@@ -386,7 +387,7 @@ TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
 // presses it once, on release, however long it is held; Enter presses it
 // at once and again with every repeat of the key.
 TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
-  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
+  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
   Start();
   const auto b = geometry.start();
   const auto button = [&] { return program->Pixels(b.left, b.top, b.width, b.height); };
@@ -535,7 +536,7 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
 // limit too small for fontconfig.
 TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   if (OnWine()) GTEST_SKIP() << "a Windows program under Wine keeps to the prefix";
-  if (g_desktop == e2e::TDesktop::Weston) GTEST_SKIP() << kNoKeyboard;
+  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
   namespace fs = std::filesystem;
   const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
   const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };
