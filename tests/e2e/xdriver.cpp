@@ -175,13 +175,15 @@ void TXServer::StartXvfb(int dpi) {
   name_ = ":" + std::string(buffer, static_cast<std::size_t>(n - (buffer[n - 1] == '\n')));
 }
 
-// Openbox with its own defaults, not the user's, up once it says so on the
-// root window.
+// Openbox with its own defaults, not the user's. It names itself on the
+// root window before it has finished starting, and on a busy machine a
+// window mapped in between was never shown (5 starts in 50); it is up once
+// it runs its start-up command.
 void TXServer::StartOpenbox() {
-  const std::string log = scratch_ + "/openbox.log";
-  pids_.push_back(Spawn({"sh", "-c", "exec openbox >\"$0\" 2>&1", log}, false,
+  const std::string log = scratch_ + "/openbox.log", ready = scratch_ + "/openbox-ready";
+  pids_.push_back(Spawn({"sh", "-c", "exec openbox --startup \"touch $1\" >\"$0\" 2>&1", log, ready}, false,
                         {"DISPLAY=" + name_, "XDG_CONFIG_HOME=" + scratch_, "XDG_CACHE_HOME=" + scratch_}));
-  if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
+  if (!WaitUntil([&] { return std::filesystem::exists(ready) && HasWindowManagerUp(display_); }, 20s))
     throw std::runtime_error("openbox did not come up:\n" + ReadFile(log));
 }
 
