@@ -9,6 +9,8 @@ cd "$(dirname "$0")/.."
 # FLTK is linked in statically, with the X libraries that it uses.
 packages="cmake g++ libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcursor-dev libxinerama-dev"
 packages="$packages libxft-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin python3"
+# Hardened with the distribution's flags (dpkg-buildflags)
+packages="$packages dpkg-dev"
 presets="linux"
 testing=OFF
 if [ "${1:-}" != "--linux" ]; then
@@ -21,7 +23,10 @@ if [ "${1:-}" != "--linux" ]; then
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
   packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
   # Installing and packaging, and their checks
-  packages="$packages zlib1g-dev desktop-file-utils appstream lintian dpkg-dev file"
+  packages="$packages zlib1g-dev desktop-file-utils appstream lintian file"
+  # The release's checks: hardening-check, without what its package
+  # recommends, which is a lot
+  lean="devscripts"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"
@@ -30,17 +35,21 @@ fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-missing=""
-for p in $packages; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-if [ -n "$missing" ]; then
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$p"
+  done
+}
+missing=$(missing $packages)
+missing_lean=$(missing ${lean:-})
+if [ -n "$missing$missing_lean" ]; then
   case "$missing" in
     *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386 ;;
   esac
-  echo "Installing:$missing"
+  echo "Installing:$missing$missing_lean"
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+  [ -z "$missing" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y $missing
+  [ -z "$missing_lean" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing_lean
 fi
 
 for preset in $presets; do

@@ -1,15 +1,23 @@
-"""Checks a built Windows executable from the file alone: a 32-bit GUI
-program for i386 that imports only system DLLs and carries the manifest and
-the 32 x 32, 32-bit icon that the program declares to the system."""
+"""Checks a built Windows executable from the file alone: a GUI program for
+i386 (the product) or x86-64 (its twin) that imports only what Windows has
+had since XP, is hardened as Windows programs are, and carries the
+manifest and the 32 x 32, 32-bit icon that the program declares to the
+system.
+    check_exe.py EXE i386|x86-64"""
+import pathlib
 import struct
 import sys
 import xml.etree.ElementTree as ET
 
 import pefile
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "msvcrt.dll", "advapi32.dll"}
+ALLOWED_IMPORTS = pathlib.Path(__file__).with_name("allowed_imports.txt")
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+DYNAMIC_BASE, NX_COMPAT, TERMINAL_SERVER_AWARE, HIGH_ENTROPY_VA = 0x40, 0x100, 0x8000, 0x20
+# Per machine: its number, the optional header's magic, and the newest
+# Windows version the headers may ask for: XP (5.1), XP x64 (5.2).
+MACHINES = {"i386": (0x14C, 0x10B, (5, 1)), "x86-64": (0x8664, 0x20B, (5, 2))}
 
 failures = []
 
@@ -29,15 +37,47 @@ def resources(pe, type_id):
                     yield named, pe.get_data(rva, size)
 
 
-def main(path):
+def allowed_imports():
+    """{dll: {function}} from the list kept beside this script."""
+    allowed, dll = {}, None
+    for line in ALLOWED_IMPORTS.read_text().splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("["):
+            dll = line.strip("[]").lower()
+            allowed[dll] = set()
+        else:
+            allowed[dll].add(line)
+    return allowed
+
+
+def main(path, machine):
     pe = pefile.PE(path)
     size = len(pe.__data__)
+    number, magic, newest = MACHINES[machine]
     print(f"{path}: {size} bytes")
-    check(pe.OPTIONAL_HEADER.Magic == 0x10B, "PE32 (32-bit) optional header")
-    check(pe.FILE_HEADER.Machine == 0x14C, "machine i386")
+    check(pe.OPTIONAL_HEADER.Magic == magic, f"the optional header for {machine}")
+    check(pe.FILE_HEADER.Machine == number, f"machine {machine}")
     check(pe.OPTIONAL_HEADER.Subsystem == 2, "Windows GUI subsystem")
-    imports = {e.dll.decode().lower() for e in pe.DIRECTORY_ENTRY_IMPORT}
-    check(imports <= SYSTEM_DLLS, f"imports only system DLLs: {sorted(imports)}")
+    header = pe.OPTIONAL_HEADER
+    for what, version in (("operating system", (header.MajorOperatingSystemVersion, header.MinorOperatingSystemVersion)),
+                          ("subsystem", (header.MajorSubsystemVersion, header.MinorSubsystemVersion))):
+        check(version <= newest, f"asks for {what} version {version[0]}.{version[1]}, at most {newest[0]}.{newest[1]}")
+
+    allowed = allowed_imports()
+    for entry in pe.DIRECTORY_ENTRY_IMPORT:
+        dll = entry.dll.decode().lower()
+        names = {i.name.decode() if i.name else f"ordinal {i.ordinal}" for i in entry.imports}
+        unknown = sorted(names - allowed.get(dll, set()))
+        check(not unknown, f"{dll}: imports only what Windows has had since XP"
+                           + (f"; not in {ALLOWED_IMPORTS.name}: {', '.join(unknown)}" if unknown else ""))
+
+    wanted = DYNAMIC_BASE | NX_COMPAT | TERMINAL_SERVER_AWARE | (HIGH_ENTROPY_VA if machine == "x86-64" else 0)
+    flags = header.DllCharacteristics
+    check(flags & wanted == wanted,
+          f"address space layout randomisation, no execution of data, terminal-server aware: {flags:#06x}")
+    check(header.CheckSum == pe.generate_checksum(), f"the checksum is right for the file: {header.CheckSum:#x}")
 
     manifests = list(resources(pe, 24))
     check(len(manifests) == 1 and manifests[0][0].id == 1, "one RT_MANIFEST resource, id 1")
@@ -72,4 +112,4 @@ def main(path):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2])

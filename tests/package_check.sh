@@ -48,10 +48,17 @@ case "$what" in
     case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
     case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
     lintian --fail-on error "$deb"
-    # Installed into a scratch root, the program starts and shows its window.
+    # Hardened as Debian builds: no hardening tag, and every check decided.
+    # Control flow protection is not asked for: it holds only when every
+    # object in the process has it, and Debian 12 builds neither FLTK nor
+    # libstdc++ or libX11 with it.
+    tags=$(lintian -I "$deb" 2>/dev/null)
+    echo "$tags" | grep "hardening-" && fail "lintian finds the program not hardened"
     dpkg -x "$deb" "$scratch/root"
-    "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack \
-      -- "$scratch/root/usr/bin/tsvetolov"
+    program=$scratch/root/usr/bin/tsvetolov
+    hardening-check --nocfprotection "$program"
+    # Installed into a scratch root, the program starts and shows its window.
+    "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"
     ;;
   zip)
     win32=$3
