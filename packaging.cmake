@@ -7,7 +7,11 @@ set(CPACK_PACKAGE_VENDOR "The Tsvetolov developers")
 # none yet, so it gives one under the reserved .invalid domain.
 set(CPACK_PACKAGE_CONTACT "The Tsvetolov developers <developers@tsvetolov.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calls random moves for a party floor game")
-set(CPACK_STRIP_FILES ON)
+# A release tree's executable comes stripped from the build, its symbols
+# kept apart; any other is stripped here.
+if(NOT TSV_RELEASE)
+  set(CPACK_STRIP_FILES ON)
+endif()
 
 if(WIN32)
   install(TARGETS tsvetolov RUNTIME DESTINATION .)

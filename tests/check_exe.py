@@ -1,13 +1,14 @@
 """Checks a built Windows executable from the file alone: a GUI program for
 i386 (the product) or x86-64 (its twin) that imports only what Windows has
-had since XP, is hardened as Windows programs are, and carries the
-manifest and the 32 x 32, 32-bit icon that the program declares to the
-system.
+had since XP, is hardened as Windows programs are, keeps its symbols in a
+file beside it, and carries the manifest and the 32 x 32, 32-bit icon that
+the program declares to the system.
     check_exe.py EXE i386|x86-64"""
 import pathlib
 import struct
 import sys
 import xml.etree.ElementTree as ET
+import zlib
 
 import pefile
 
@@ -52,6 +53,24 @@ def allowed_imports():
     return allowed
 
 
+def section_name(pe, section):
+    name = section.Name.rstrip(b"\0")
+    if name.startswith(b"/"):  # a long name, kept in the string table after the symbols
+        start = pe.FILE_HEADER.PointerToSymbolTable + 18 * pe.FILE_HEADER.NumberOfSymbols + int(name[1:])
+        name = pe.__data__[start:pe.__data__.index(b"\0", start)]
+    return name.decode()
+
+
+def debug_link(pe):
+    """The file name and CRC-32 in the .gnu_debuglink section, or None."""
+    for section in pe.sections:
+        if section_name(pe, section) == ".gnu_debuglink":
+            data = section.get_data()
+            end = data.index(b"\0")
+            return data[:end].decode(), struct.unpack_from("<I", data, (end + 4) & ~3)[0]
+    return None
+
+
 def main(path, machine):
     pe = pefile.PE(path)
     size = len(pe.__data__)
@@ -78,6 +97,13 @@ def main(path, machine):
     check(flags & wanted == wanted,
           f"address space layout randomisation, no execution of data, terminal-server aware: {flags:#06x}")
     check(header.CheckSum == pe.generate_checksum(), f"the checksum is right for the file: {header.CheckSum:#x}")
+    names = [section_name(pe, s) for s in pe.sections]
+    check(pe.FILE_HEADER.NumberOfSymbols == 0 and not any(n.startswith(".debug") for n in names),
+          f"stripped: no symbols, no debug sections: {names}")
+    link = debug_link(pe)
+    symbols = pathlib.Path(path).with_name(link[0]) if link else None
+    check(link is not None and symbols.is_file() and zlib.crc32(symbols.read_bytes()) == link[1],
+          f"a link to its symbols, beside it with the checksum it names: {link}")
 
     manifests = list(resources(pe, 24))
     check(len(manifests) == 1 and manifests[0][0].id == 1, "one RT_MANIFEST resource, id 1")

@@ -47,16 +47,26 @@ case "$what" in
     case "$depends" in *libx11-6*) ;; *) fail "no dependency on the X library" ;; esac
     case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
     case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
-    lintian --fail-on error "$deb"
-    # Hardened as Debian builds: no hardening tag, and every check decided.
-    # Control flow protection is not asked for: it holds only when every
-    # object in the process has it, and Debian 12 builds neither FLTK nor
-    # libstdc++ or libX11 with it.
-    tags=$(lintian -I "$deb" 2>/dev/null)
-    echo "$tags" | grep "hardening-" && fail "lintian finds the program not hardened"
+    # Not a tag, down to the informational ones: hardening, stripping and
+    # the rest.
+    lintian -I --fail-on error,warning,info "$deb"
+    echo "ok      lintian -I has nothing to say"
     dpkg -x "$deb" "$scratch/root"
     program=$scratch/root/usr/bin/tsvetolov
+    # Hardened as Debian builds: every check decided. Control flow
+    # protection is not asked for: it holds only when every object in the
+    # process has it, and Debian 12 builds neither FLTK nor libstdc++ or
+    # libX11 with it.
     hardening-check --nocfprotection "$program"
+    # Stripped, with its symbols apart: the debug file beside the build
+    # has the packaged program's build ID, and the program links to it.
+    build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
+    [ -n "$(build_id "$program")" ] && [ "$(build_id "$program")" = "$(build_id "$build/tsvetolov.debug")" ] ||
+      fail "the packaged program and tsvetolov.debug do not have one build ID"
+    readelf -S "$program" | grep -q '\.symtab\|\.debug_' && fail "the packaged program has symbols"
+    [ "$(readelf -p .gnu_debuglink "$program" | sed -n 's/^ *\[ *0\] *//p')" = tsvetolov.debug ] ||
+      fail "the packaged program does not link to tsvetolov.debug"
+    echo "ok      stripped, its symbols in tsvetolov.debug (build ID $(build_id "$program"))"
     # Installed into a scratch root, the program starts and shows its window.
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"
     ;;
