@@ -11,6 +11,13 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calls random moves for a party floor game
 # kept apart; any other is stripped here.
 if(NOT TSV_RELEASE)
   set(CPACK_STRIP_FILES ON)
+else()
+  # The packages' times are the tree's SOURCE_DATE_EPOCH, as the
+  # executables' are. CPack itself gives their files root as owner, and
+  # keeps the order of the install rules.
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/cpack_times.cmake
+       "set(ENV{SOURCE_DATE_EPOCH} ${TSV_SOURCE_DATE_EPOCH})\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack_times.cmake)
 endif()
 
 if(WIN32)

@@ -9,8 +9,8 @@ cd "$(dirname "$0")/.."
 # FLTK is linked in statically, with the X libraries that it uses.
 packages="cmake g++ libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcursor-dev libxinerama-dev"
 packages="$packages libxft-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin python3"
-# Hardened with the distribution's flags (dpkg-buildflags)
-packages="$packages dpkg-dev"
+# Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
+packages="$packages dpkg-dev git"
 presets="linux"
 testing=OFF
 if [ "${1:-}" != "--linux" ]; then
@@ -24,9 +24,9 @@ if [ "${1:-}" != "--linux" ]; then
   packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
   # Installing and packaging, and their checks
   packages="$packages zlib1g-dev desktop-file-utils appstream lintian file"
-  # The release's checks: hardening-check, without what its package
-  # recommends, which is a lot
-  lean="devscripts"
+  # The release's checks: hardening-check, and diffoscope to show what
+  # differs between two builds; without what they recommend, which is a lot
+  lean="devscripts diffoscope-minimal"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"
