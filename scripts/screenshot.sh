@@ -4,5 +4,4 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-build/linux/tests/e2e_tests --gtest_filter=Program.AScreenshotOfAGameInProgress \
-  --screenshot="$PWD/docs/screenshot.png" -- build/linux/tsvetolov
+build/linux/tests/e2e_tests --screenshot="$PWD/docs/screenshot.png" --presses=6 -- build/linux/tsvetolov

@@ -25,7 +25,6 @@ using e2e::Rgb;
 namespace {
 
 std::vector<std::string> g_command;
-std::string g_screenshot;   // where to save the screenshot of a game, if anywhere
 std::string g_wine;         // under Wine: the wine that edits the prefix's registry
 std::string g_helper;       // under Wine: the Windows test program, for what X cannot send
 std::string g_unavailable;  // why this machine cannot run the program at all, if it cannot
@@ -619,19 +618,38 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   EXPECT_EQ(fs::last_write_time(system_settings, none), system_before) << system_settings << " was written";
 }
 
-// The picture at the top of the README: the real window after a few moves.
-TEST_F(Program, AScreenshotOfAGameInProgress) {
-  if (g_screenshot.empty()) GTEST_SKIP() << "no --screenshot=PATH given";
-  Start();
-  for (int n = 0; n < 6; ++n) {
-    Press(geometry.start());
-    Settled();
+// Not a scenario: the picture at the top of the README, the real window in
+// a server at 96 DPI after `presses` presses of Start (with none, the first
+// frame), saved as a PNG once it has stopped changing.
+int TakeScreenshot(const std::string& path, int presses) {
+  e2e::TXServer server(96, g_desktop);
+  e2e::TProgram program(server, g_command, "Цветолов");
+  const Geometry geometry(96);
+  const auto whole = [&] { return program.Pixels(0, 0, program.client_width(), program.client_height()); };
+  auto settle = [&] {
+    auto frame = whole();
+    int same = 0;
+    return e2e::WaitUntil(
+        [&] {
+          auto next = whole();
+          same = next == frame ? same + 1 : 0;
+          frame = std::move(next);
+          return same >= 8;
+        },
+        20s);
+  };
+  const auto circle = geometry.circles()[0];
+  if (!e2e::WaitUntil([&] { return program.Pixel(circle.cx(), circle.cy()) == kWhite; }, 20s) || !settle()) {
+    std::fprintf(stderr, "the window never showed its first frame\n");
+    return 1;
   }
-  program->SaveScreenshot(g_screenshot);
-  std::ifstream png(g_screenshot, std::ios::binary);
-  char magic[8] = {};
-  png.read(magic, 8);
-  EXPECT_EQ(std::string(magic, 8), "\x89PNG\r\n\x1a\n");
+  const auto start = geometry.start();
+  for (int n = 0; n < presses; ++n) {
+    program.Click(start.left + start.width / 2, start.top + start.height / 2);
+    settle();
+  }
+  program.SaveScreenshot(path);
+  return 0;
 }
 
 }  // namespace
@@ -639,7 +657,7 @@ TEST_F(Program, AScreenshotOfAGameInProgress) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   int i = 1;
-  std::string skip_unless;
+  std::string skip_unless, screenshot, presses = "6";
   for (; i < argc && std::string(argv[i]) != "--"; ++i) {
     const std::string arg = argv[i];
     auto option = [&](const char* name, std::string& value) {
@@ -648,8 +666,8 @@ int main(int argc, char** argv) {
       return matches;
     };
     std::string desktop;
-    option("--screenshot=", g_screenshot) || option("--wine=", g_wine) || option("--helper=", g_helper) ||
-        option("--skip-unless=", skip_unless) || option("--desktop=", desktop);
+    option("--screenshot=", screenshot) || option("--presses=", presses) || option("--wine=", g_wine) ||
+        option("--helper=", g_helper) || option("--skip-unless=", skip_unless) || option("--desktop=", desktop);
     if (!desktop.empty()) {
       const auto named = e2e::DesktopNamed(desktop);
       if (!named) {
@@ -680,10 +698,11 @@ int main(int argc, char** argv) {
   }
   if (g_command.empty() && !GTEST_FLAG_GET(list_tests)) {
     std::fprintf(stderr,
-                 "usage: %s [--desktop=bare|openbox|weston] [--screenshot=PNG] [--wine=WINE] [--helper=EXE] "
-                 "[--skip-unless=CHECK] -- COMMAND...\n",
+                 "usage: %s [--desktop=bare|openbox|weston] [--wine=WINE] [--helper=EXE] [--skip-unless=CHECK] "
+                 "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);
     return 2;
   }
+  if (!screenshot.empty()) return TakeScreenshot(screenshot, std::stoi(presses));
   return RUN_ALL_TESTS();
 }
