@@ -39,6 +39,7 @@ bool TControl::Showing() const {
 }
 
 void TControl::SetCaption(std::string caption) {
+  if (caption == caption_) return;
   caption_ = std::move(caption);
   Changed(TChange::Caption);
 }

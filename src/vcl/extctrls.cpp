@@ -37,6 +37,7 @@ std::unique_ptr<TWidget> TPanel::NewWidget(TBackend& backend) {
 }
 
 void TShape::SetBrushColor(TColor color) {
+  if (color == brush_color_) return;
   brush_color_ = color;
   Invalidate();
 }

@@ -68,10 +68,11 @@ TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
   PressStart(kDraws[6].reading);
   EXPECT_EQ(form->Label1->Caption(), first);
   EXPECT_EQ(form->Shape1->BrushColor(), clGreen);
-  // Each press repainted the label and the one circle's part of the panel,
-  // nothing else.
-  EXPECT_EQ(widget(form->Label1)->changes, (std::vector{TChange::Caption, TChange::Caption}));
-  EXPECT_EQ(widget(form->Panel1)->invalidated, (std::vector{form->Shape1->BoundsRect(), form->Shape1->BoundsRect()}));
+  // The first press repainted the label and the one circle's part of the
+  // panel, nothing else; the second, which changed nothing, repainted
+  // nothing.
+  EXPECT_EQ(widget(form->Label1)->changes, std::vector{TChange::Caption});
+  EXPECT_EQ(widget(form->Panel1)->invalidated, std::vector{form->Shape1->BoundsRect()});
   EXPECT_TRUE(widget(form->Panel1)->changes.empty());
   const TControl* untouched[] = {form->Label2, form->Label3, form->Label4, form->Label5, form->Memo1,
                                  form->Button1, form->Button2, form->Button3, form.get()};
