@@ -59,11 +59,10 @@ char32_t NextCodePoint(std::string_view& s) {
   return c;
 }
 
-// The byte of ISO 8859-5's right half for a character, or 0.
+// The byte of ISO 8859-5's right half for a character, or 0. Its no-break
+// space, soft hyphen and section sign are Latin-1's too, and go that way.
 unsigned char Iso8859_5(char32_t c) {
-  if (c == 0x00A0 || c == 0x00AD) return static_cast<unsigned char>(c);
   if (c == 0x2116) return 0xF0;
-  if (c == 0x00A7) return 0xFD;
   if (c >= 0x0401 && c <= 0x045F && c != 0x040D && c != 0x0450 && c != 0x045D)
     return static_cast<unsigned char>(c - 0x0401 + 0xA1);
   return 0;
