@@ -15,8 +15,10 @@ TEST_F(FormTest, MemoHoldsTheSixteenMoveTextsInListOrder) {
   const TStrings& lines = form->Memo1->Lines();
   ASSERT_EQ(lines.Count(), 16);
   for (int i = 0; i < 16; ++i) {
+    // The limb, one ASCII hyphen-minus between single spaces, the colour,
+    // and nothing else: no other dash, no doubled or edge spaces.
     const std::string expected = std::string(kLimbs[i / 4]) + " - " + kColourWords[i % 4];
-    EXPECT_EQ(lines[i], expected) << "line " << i;
+    EXPECT_EQ(lines[i], expected) << "line " << i << " is not limb, \" - \" (ASCII hyphen-minus), colour";
     EXPECT_EQ(Moves[static_cast<std::size_t>(i)].text, lines[i]) << "match text " << i;
     EXPECT_EQ(Moves[static_cast<std::size_t>(i)].color, kColours[i % 4]) << "colour of move " << i;
   }
@@ -26,18 +28,6 @@ TEST_F(FormTest, EachLimbPaintsItsOwnCircle) {
   const TShape* expected[] = {form->Shape4, form->Shape1, form->Shape2, form->Shape3};
   for (std::size_t i = 0; i < Moves.size(); ++i)
     EXPECT_EQ(form->Circle(Moves[i].limb), expected[i / 4]) << Moves[i].text;
-}
-
-TEST(MoveTexts, HaveOneAsciiHyphenBetweenSingleSpacesAndNothingElse) {
-  for (const TMove& move : Moves) {
-    const std::string text(move.text);
-    const auto dash = text.find(" - ");
-    ASSERT_NE(dash, std::string::npos) << text;
-    EXPECT_EQ(text.find('-'), dash + 1) << text;
-    EXPECT_EQ(text.find("  "), std::string::npos) << text;
-    EXPECT_NE(text.front(), ' ');
-    EXPECT_NE(text.back(), ' ');
-  }
 }
 
 }  // namespace
