@@ -57,6 +57,7 @@ void TControl::Changed(TChange what) {
 void TControl::Paint(TCanvas&) {}
 
 void TGraphicControl::SetBounds(const TRect& bounds) {
+  if (bounds == BoundsRect()) return;
   Invalidate();  // where it was
   TControl::SetBounds(bounds);
 }

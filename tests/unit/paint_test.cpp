@@ -124,4 +124,26 @@ TEST_F(FormTest, ASurfacePaintsOnlyTheGraphicControlsThatThePaintedPartTouches) 
   EXPECT_EQ(Drawn(drawn, "TextAt").size(), 0u) << "the captions lie elsewhere";
 }
 
+TEST_F(FormTest, AGraphicControlMovedHasWhereItWasAndWhereItIsPaintedAgain) {
+  form->CreateWidgets(Backend());
+  auto& invalidated = static_cast<headless::THeadlessWidget*>(form->Panel1->Widget())->invalidated;
+  const TRect was = form->Shape1->BoundsRect();
+  const TRect moved{was.left - 40, was.top + 10, was.width, was.height};
+  const struct {
+    const char* what;
+    TRect to;
+    std::vector<TRect> painted;
+  } cases[] = {
+      {"moved: where it was, then where it is", moved, {was, moved}},
+      {"back: the same two, the other way", was, {moved, was}},
+      {"to where it is: nothing", was, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    invalidated.clear();
+    form->Shape1->SetBounds(c.to);
+    EXPECT_EQ(invalidated, c.painted);
+  }
+}
+
 }  // namespace
