@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "vcl/graphics.h"
@@ -58,9 +57,9 @@ class TBackend {
   virtual int ScreenDpi() = 0;
   // The clock that reseeds the random generator.
   virtual std::uint32_t ClockReading() = 0;
-  // The size that a single line of text takes in a font, where the
-  // platform can measure it.
-  virtual std::optional<TSize> TextExtent(const TFont& font, const std::string& text) = 0;
+  // The size that one line of text takes in a font: the one measure of
+  // text, for what the canvas draws and for the labels that size themselves.
+  virtual TSize TextExtent(const TFont& font, const std::string& text) = 0;
 };
 
 // The platform's backend, made once; the application object holds it, and

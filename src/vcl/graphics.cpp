@@ -1,5 +1,7 @@
 #include "vcl/graphics.h"
 
+#include "vcl/backend.h"
+
 namespace vcl {
 
 int MulDiv(int a, int numerator, int denominator) {
@@ -7,6 +9,8 @@ int MulDiv(int a, int numerator, int denominator) {
   const long long half = denominator / 2;
   return static_cast<int>(p >= 0 ? (p + half) / denominator : (p - half) / denominator);
 }
+
+TSize TCanvas::TextExtent(const std::string& text) const { return PlatformBackend().TextExtent(font, text); }
 
 void TCanvas::TextRect(const TRect& r, const std::string& text, TAlignment alignment) {
   const int width = TextExtent(text).width;

@@ -117,8 +117,8 @@ class TCanvas {
   virtual void Rectangle(const TRect& r) = 0;
   // One pixel wide in the pen's colour, both ends included.
   virtual void Line(int x1, int y1, int x2, int y2) = 0;
-  // The size of one line of text in the font.
-  virtual TSize TextExtent(const std::string& text) = 0;
+  // The size of one line of text in the font, as the platform measures it.
+  TSize TextExtent(const std::string& text) const;
   // One line of text with its top left at x, y, in the font and its colour,
   // on what is already there; what falls outside `clip` is cut off.
   virtual void TextAt(int x, int y, const std::string& text, const TRect& clip) = 0;

@@ -15,8 +15,8 @@ bool TLabel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
 
 void TLabel::AdjustSize(TBackend& backend) {
   if (!auto_size_) return;
-  if (const auto extent = backend.TextExtent(Font(), Caption()))
-    SetBounds({Left(), Top(), extent->width, extent->height});
+  const TSize extent = backend.TextExtent(Font(), Caption());
+  SetBounds({Left(), Top(), extent.width, extent.height});
 }
 
 void TLabel::Paint(TCanvas& canvas) {

@@ -30,15 +30,17 @@ struct ControlRow {
   const char* caption;
 };
 
+// The four captions size themselves: on the headless backend, 7 pixels a
+// character and the font's 15 pixels high.
 constexpr ControlRow kControls[] = {
     {"Label1", TLabel::kClassName, "Form1", {72, 8, 226, 23}, ""},
     {"Memo1", TMemo::kClassName, "Form1", {363, 110, 134, 151}, ""},
     {"Button1", TButton::kClassName, "Form1", {379, 59, 75, 40}, "Старт"},
     {"Panel1", TPanel::kClassName, "Form1", {16, 37, 345, 356}, ""},
-    {"Label2", TLabel::kClassName, "Panel1", {32, 40, 94, 22}, "Левая рука"},
-    {"Label3", TLabel::kClassName, "Panel1", {208, 40, 105, 22}, "Правая рука"},
-    {"Label4", TLabel::kClassName, "Panel1", {32, 311, 94, 22}, "Левая нога"},
-    {"Label5", TLabel::kClassName, "Panel1", {208, 311, 105, 22}, "Правая нога"},
+    {"Label2", TLabel::kClassName, "Panel1", {32, 40, 70, 15}, "Левая рука"},
+    {"Label3", TLabel::kClassName, "Panel1", {208, 40, 77, 15}, "Правая рука"},
+    {"Label4", TLabel::kClassName, "Panel1", {32, 311, 70, 15}, "Левая нога"},
+    {"Label5", TLabel::kClassName, "Panel1", {208, 311, 77, 15}, "Правая нога"},
     {"Shape4", TShape::kClassName, "Panel1", {32, 73, 82, 81}, ""},
     {"Shape1", TShape::kClassName, "Panel1", {231, 68, 82, 81}, ""},
     {"Shape2", TShape::kClassName, "Panel1", {32, 216, 82, 81}, ""},

@@ -83,7 +83,7 @@ TEST(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
 }
 
 TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
-  constexpr int w = THeadlessCanvas::kCharWidth;
+  constexpr int w = headless::THeadlessBackend::kCharWidth;
   const std::string long_text(40, 'x');  // 280 pixels in a 226-pixel box
   const struct {
     const char* alignment;
@@ -112,6 +112,37 @@ TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
     EXPECT_EQ(text.rect.top, 0);
     EXPECT_EQ(text.clip, (TRect{0, 0, 226, 23})) << "cut off at the label's box";
     EXPECT_EQ(text.color, clWindowText);
+  }
+}
+
+// One measure of text for what is drawn and for labels that size
+// themselves: caption and font in, the label's box out.
+TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
+  constexpr int w = headless::THeadlessBackend::kCharWidth;
+  const struct {
+    const char* what;
+    const char* auto_size;  // the layout's AutoSize for Label2
+    std::string caption;
+    int font_height;
+    TRect box;
+  } cases[] = {
+      {"its text, in its font", "True", "Левая рука", -15, {32, 40, 10 * w, 15}},
+      {"a larger font", "True", "Левая рука", -30, {32, 40, 10 * w, 30}},
+      {"no text: no width", "True", "", -15, {32, 40, 0, 15}},
+      {"not sizing itself: the designed box", "False", "Левая рука", -15, {32, 40, 94, 22}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Backend() = headless::THeadlessBackend();
+    TForm1 form(nullptr, EditedLayout("Caption = 'Левая рука'", "Caption = '" + c.caption + "'\n      AutoSize = " +
+                                                                     c.auto_size + "\n      Font.Height = " +
+                                                                     std::to_string(c.font_height)));
+    EXPECT_EQ(form.Label2->BoundsRect(), c.box);
+    THeadlessCanvas canvas({0, 0, form.Label2->Width(), form.Label2->Height()});
+    form.Label2->Paint(canvas);
+    const auto text = Drawn(canvas.drawn, "TextAt");
+    ASSERT_EQ(text.size(), 1u);
+    EXPECT_EQ(text[0].rect.width, static_cast<int>(c.caption.empty() ? 0 : 10 * w)) << "drawn as it was measured";
   }
 }
 

@@ -151,8 +151,6 @@ class TFlCanvas : public TCanvas {
     fl_line(x_ + x1, y_ + y1, x_ + x2, y_ + y2);
   }
 
-  TSize TextExtent(const std::string& text) override { return LineExtent(font, text); }
-
   // Text as it is: no '@' symbols, no '&' accelerators.
   void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
     fl_font(FontFor(font), font.PixelHeight());
@@ -619,9 +617,7 @@ class TFltkBackend : public TBackend {
     return static_cast<std::uint32_t>(ns);
   }
 
-  std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
-    return LineExtent(font, text);
-  }
+  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
 
  private:
   // What the process was started with must not break it before its window

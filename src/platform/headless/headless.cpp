@@ -15,7 +15,7 @@ namespace headless {
 
 void THeadlessWidget::SetFocus() { Headless().focus = &control_; }
 
-TSize THeadlessCanvas::TextExtent(const std::string& text) {
+TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {
   const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });
   return {kCharWidth * static_cast<int>(characters), font.PixelHeight()};
 }

@@ -1,7 +1,8 @@
 // A backend without a display, for tests: widgets record the changes they
 // are told of, the parts of their surface they are asked to paint again and
-// where the focus went; a canvas records what is drawn on it; message boxes
-// are recorded; the density and the clock are settable.
+// where the focus went; a canvas records what is drawn on it; text has a
+// simple measure; message boxes are recorded; the density and the clock are
+// settable.
 #pragma once
 
 #include <functional>
@@ -41,12 +42,10 @@ struct TDrawn {
   bool operator==(const TDrawn&) const = default;
 };
 
-// A canvas whose text is 7 pixels wide a character and as high as the
-// font, so that tests can tell where text goes.
+// A canvas that records what is drawn on it.
 class THeadlessCanvas : public TCanvas {
  public:
   using TCanvas::TCanvas;
-  static constexpr int kCharWidth = 7;
 
   void FillRect(const TRect& r) override { drawn.push_back({"FillRect", r, brush.color, {}, {}, {}}); }
   void Ellipse(const TRect& r) override { drawn.push_back({"Ellipse", r, brush.color, pen, {}, {}}); }
@@ -54,7 +53,6 @@ class THeadlessCanvas : public TCanvas {
   void Line(int x1, int y1, int x2, int y2) override {
     drawn.push_back({"Line", {x1, y1, x2, y2}, pen.color, {}, {}, {}});
   }
-  TSize TextExtent(const std::string& text) override;
   void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
     const TSize size = TextExtent(text);
     drawn.push_back({"TextAt", {x, y, size.width, size.height}, font.color, {}, text, clip});
@@ -77,7 +75,10 @@ class THeadlessBackend : public TBackend {
   void ReportStartupError(const std::string& text) override { startup_errors.push_back(text); }
   int ScreenDpi() override { return dpi; }
   std::uint32_t ClockReading() override { return clock; }
-  std::optional<TSize> TextExtent(const TFont&, const std::string&) override { return std::nullopt; }
+  // Text is 7 pixels wide a character and as high as the font, so that tests
+  // can tell where text goes and how large a label makes itself.
+  static constexpr int kCharWidth = 7;
+  TSize TextExtent(const TFont& font, const std::string& text) override;
 
   std::string initialize_error;  // when set, Initialize fails with it
   std::function<void(TControl&)> on_create;  // called as each window is made; may throw

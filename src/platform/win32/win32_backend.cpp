@@ -119,8 +119,6 @@ class TGdiCanvas : public TCanvas {
     Free(p);
   }
 
-  TSize TextExtent(const std::string& text) override { return Extent(dc_, font, text); }
-
   void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
     const HGDIOBJ old = SelectObject(dc_, FontFor(font));
     SetBkMode(dc_, TRANSPARENT);
@@ -130,15 +128,6 @@ class TGdiCanvas : public TCanvas {
     const std::wstring wide = Wide(text);
     ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     SelectObject(dc_, old);
-  }
-
-  static TSize Extent(HDC dc, const TFont& font, const std::string& text) {
-    const HGDIOBJ old = SelectObject(dc, FontFor(font));
-    const std::wstring wide = Wide(text);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    return {size.cx, size.cy};
   }
 
  private:
@@ -478,11 +467,15 @@ class TWin32Backend : public TBackend {
     return GetTickCount();
   }
 
-  std::optional<TSize> TextExtent(const TFont& font, const std::string& text) override {
+  TSize TextExtent(const TFont& font, const std::string& text) override {
     const HDC dc = GetDC(nullptr);
-    const TSize size = TGdiCanvas::Extent(dc, font, text);
+    const HGDIOBJ old = SelectObject(dc, FontFor(font));
+    const std::wstring wide = Wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return size;
+    return {size.cx, size.cy};
   }
 
  private:
