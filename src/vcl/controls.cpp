@@ -66,6 +66,12 @@ void TGraphicControl::Invalidate() {
   if (Parent()) Parent()->InvalidateRect(BoundsRect());
 }
 
+void TGraphicControl::PaintOnParent(TCanvas& canvas) {
+  if (!BoundsRect().Intersects(canvas.ClipRect())) return;
+  const TCanvas::TPlace place(canvas, BoundsRect());
+  Paint(canvas);
+}
+
 std::unique_ptr<TWidget> TGraphicControl::NewWidget(TBackend&) { return nullptr; }
 
 void TGraphicControl::Changed(TChange) { Invalidate(); }
@@ -139,8 +145,7 @@ void TControl::CreateWidgets(TBackend& backend) {
 void TWinControl::PaintSurface(TCanvas& canvas) {
   Paint(canvas);
   for (TControl* c : controls_)
-    if (dynamic_cast<TGraphicControl*>(c) && c->Visible() && c->BoundsRect().Intersects(canvas.ClipRect()))
-      c->Paint(canvas);
+    if (c->Visible()) c->PaintOnParent(canvas);
 }
 
 void TWinControl::InvalidateRect(const TRect& part) {

@@ -54,10 +54,15 @@ class TControl : public TComponent {
 
   TWidget* Widget() const { return widget_.get(); }
 
-  // Paints the control through `canvas`: on its own surface for a control
-  // with a window of its own, on its parent's for a graphic control. Each
-  // platform's widgets call it; none paints a control itself.
+  // Paints the control through `canvas`, in its own pixels: on its own
+  // surface for a control with a window of its own, on its parent's for a
+  // graphic control. Each platform's widgets call it; none paints a control
+  // itself.
   virtual void Paint(TCanvas& canvas);
+  // Paints what of the control is drawn on its parent's surface, with the
+  // parent's canvas: for a graphic control, itself, at its own origin and
+  // clipped to its box; for a control with a window of its own, nothing.
+  virtual void PaintOnParent(TCanvas&) {}
 
   // One layout property; false when this class has no property of the name.
   virtual bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r);
@@ -102,6 +107,7 @@ class TGraphicControl : public TControl {
   void SetBounds(const TRect& bounds) override;
   // Has the part of the parent's surface that it covers painted again.
   void Invalidate();
+  void PaintOnParent(TCanvas& canvas) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;

@@ -64,9 +64,7 @@ bool TShape::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
 }
 
 void TShape::Paint(TCanvas& canvas) {
-  TRect f = FigureRect();
-  f.left += Left();
-  f.top += Top();
+  const TRect f = FigureRect();
   canvas.brush.color = brush_color_;
   canvas.pen = {pen_color_, pen_width_};
   if (shape_ == stCircle || shape_ == stEllipse) canvas.Ellipse(f);

@@ -1,5 +1,7 @@
 #include "vcl/graphics.h"
 
+#include <algorithm>
+
 #include "vcl/backend.h"
 
 namespace vcl {
@@ -8,6 +10,28 @@ int MulDiv(int a, int numerator, int denominator) {
   const long long p = static_cast<long long>(a) * numerator;
   const long long half = denominator / 2;
   return static_cast<int>(p >= 0 ? (p + half) / denominator : (p - half) / denominator);
+}
+
+TRect TRect::Intersection(const TRect& r) const {
+  if (!Intersects(r)) return {};
+  const int l = std::max(left, r.left), t = std::max(top, r.top);
+  return {l, t, std::min(Right(), r.Right()) - l, std::min(Bottom(), r.Bottom()) - t};
+}
+
+TCanvas::TPlace::TPlace(TCanvas& canvas, const TRect& box)
+    : canvas_(canvas), clip_rect_(canvas.clip_rect_), x_(canvas.x_), y_(canvas.y_) {
+  const TRect clip = canvas.clip_rect_.Intersection(box);
+  canvas.PushClip(clip.Moved(canvas.x_, canvas.y_));
+  canvas.x_ += box.left;
+  canvas.y_ += box.top;
+  canvas.clip_rect_ = clip.Moved(-box.left, -box.top);
+}
+
+TCanvas::TPlace::~TPlace() {
+  canvas_.x_ = x_;
+  canvas_.y_ = y_;
+  canvas_.clip_rect_ = clip_rect_;
+  canvas_.PopClip();
 }
 
 TSize TCanvas::TextExtent(const std::string& text) const { return PlatformBackend().TextExtent(font, text); }

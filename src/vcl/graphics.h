@@ -68,6 +68,9 @@ struct TRect {
   bool Intersects(const TRect& r) const {
     return left < r.Right() && r.left < Right() && top < r.Bottom() && r.top < Bottom();
   }
+  // The pixels the two share; empty (no width or height) if none.
+  TRect Intersection(const TRect& r) const;
+  TRect Moved(int dx, int dy) const { return {left + dx, top + dy, width, height}; }
 };
 
 struct TSize {
@@ -94,34 +97,55 @@ struct TBrush {
   bool operator==(const TBrush&) const = default;
 };
 
-// A surface to draw on, over one platform's drawing API, in the pixels of
-// the surface's client area. A control sets the pen, brush and font, then
-// draws, as a graphic control's Paint does.
+// A surface to draw on, over one platform's drawing API. A control sets the
+// pen, brush and font, then draws in its own pixels: a surface's client
+// area, or a graphic control's box while it paints there (TPlace).
 class TCanvas {
  public:
-  explicit TCanvas(const TRect& clip_rect) : clip_rect_(clip_rect) {}
+  // `clip_rect` is the part of the surface to paint; `x`, `y` is where the
+  // surface's client area starts in what the platform draws on.
+  explicit TCanvas(const TRect& clip_rect, int x = 0, int y = 0) : clip_rect_(clip_rect), x_(x), y_(y) {}
   virtual ~TCanvas() = default;
 
-  // The part of the surface being painted; drawing outside it has no effect.
+  // The part being painted, in the pixels of what paints; drawing outside
+  // it has no effect.
   const TRect& ClipRect() const { return clip_rect_; }
+
+  // For as long as it lives, the canvas draws at `box`'s top left, clipped
+  // to `box` (given in the pixels before it): where a graphic control paints
+  // on its parent's surface.
+  class TPlace {
+   public:
+    TPlace(TCanvas& canvas, const TRect& box);
+    ~TPlace();
+    TPlace(const TPlace&) = delete;
+    TPlace& operator=(const TPlace&) = delete;
+
+   private:
+    TCanvas& canvas_;
+    TRect clip_rect_;
+    int x_, y_;
+  };
 
   TPen pen;
   TBrush brush;
   TFont font;
 
   // Fills with the brush, no outline.
-  virtual void FillRect(const TRect& r) = 0;
+  void FillRect(const TRect& r) { DrawFillRect(r.Moved(x_, y_)); }
   // Filled with the brush, outlined with the pen inside r's edges (a pen
   // of width 0 draws no outline).
-  virtual void Ellipse(const TRect& r) = 0;
-  virtual void Rectangle(const TRect& r) = 0;
+  void Ellipse(const TRect& r) { DrawEllipse(r.Moved(x_, y_)); }
+  void Rectangle(const TRect& r) { DrawRectangle(r.Moved(x_, y_)); }
   // One pixel wide in the pen's colour, both ends included.
-  virtual void Line(int x1, int y1, int x2, int y2) = 0;
+  void Line(int x1, int y1, int x2, int y2) { DrawLine(x_ + x1, y_ + y1, x_ + x2, y_ + y2); }
   // The size of one line of text in the font, as the platform measures it.
   TSize TextExtent(const std::string& text) const;
   // One line of text with its top left at x, y, in the font and its colour,
   // on what is already there; what falls outside `clip` is cut off.
-  virtual void TextAt(int x, int y, const std::string& text, const TRect& clip) = 0;
+  void TextAt(int x, int y, const std::string& text, const TRect& clip) {
+    DrawTextAt(x_ + x, y_ + y, text, clip.Moved(x_, y_));
+  }
 
   // One line of text at the top of r, aligned across it and cut off at its
   // edges: never wrapped.
@@ -130,8 +154,20 @@ class TCanvas {
   // shadow below and right when raised, the reverse when lowered.
   void Bevel(const TRect& r, TBevelCut cut);
 
+ protected:
+  // The platform's drawing, in the pixels of what it draws on.
+  virtual void DrawFillRect(const TRect& r) = 0;
+  virtual void DrawEllipse(const TRect& r) = 0;
+  virtual void DrawRectangle(const TRect& r) = 0;
+  virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
+  virtual void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) = 0;
+  // Clips what is drawn to `r` as well, until the matching PopClip.
+  virtual void PushClip(const TRect& r) = 0;
+  virtual void PopClip() = 0;
+
  private:
   TRect clip_rect_;
+  int x_, y_;
 };
 
 }  // namespace vcl

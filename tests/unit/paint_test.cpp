@@ -146,6 +146,37 @@ TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
   }
 }
 
+// A graphic control that paints far beyond its box, and keeps the part it
+// was asked to paint.
+class TSpill : public TGraphicControl {
+ public:
+  using TGraphicControl::TGraphicControl;
+  std::string_view ClassName() const override { return "TSpill"; }
+  void Paint(TCanvas& canvas) override {
+    asked = canvas.ClipRect();
+    canvas.brush.color = clRed;
+    canvas.FillRect({-10, -10, 1000, 1000});
+  }
+  TRect asked;
+};
+
+TEST_F(FormTest, AGraphicControlPaintsAtItsOwnOriginClippedToItsBox) {
+  TSpill spill(nullptr);
+  spill.SetParent(form->Panel1);
+  spill.SetBounds({100, 50, 20, 30});
+  // The part painted cuts off the control's left half.
+  THeadlessCanvas canvas({110, 0, 235, 356});
+  form->Panel1->PaintSurface(canvas);
+  const auto at = std::find(canvas.drawn.begin(), canvas.drawn.end(), TDrawn{"Clip", {110, 50, 10, 30}});
+  ASSERT_NE(at, canvas.drawn.end()) << "clipped to what the painted part leaves of its box";
+  ASSERT_GE(canvas.drawn.end() - at, 3);
+  EXPECT_EQ(at[1], (TDrawn{"FillRect", {90, 40, 1000, 1000}, clRed})) << "its 0, 0 is its box's top left";
+  EXPECT_EQ(at[2], TDrawn{"Unclip"});
+  EXPECT_EQ(spill.asked, (TRect{10, 0, 10, 30})) << "the part to paint, in its own pixels";
+  // The shapes' clips are given back as well: as many taken as returned.
+  EXPECT_EQ(Drawn(canvas.drawn, "Clip").size(), Drawn(canvas.drawn, "Unclip").size());
+}
+
 TEST_F(FormTest, ASurfacePaintsOnlyTheGraphicControlsThatThePaintedPartTouches) {
   const TRect part = form->Shape2->BoundsRect();
   const auto drawn = PaintPanel(*form, part);

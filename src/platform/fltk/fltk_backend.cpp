@@ -120,45 +120,47 @@ void ToolkitFailure(const char* format, ...) {
   std::exit(1);
 }
 
-// FLTK's drawing functions, at a surface's place in its window and clipped
-// to the part being painted.
+// FLTK's drawing functions, in window pixels: the layer's canvas puts a
+// surface, and a graphic control on it, at its place in the window.
 class TFlCanvas : public TCanvas {
  public:
-  TFlCanvas(int x, int y, const TRect& clip) : TCanvas(clip), x_(x), y_(y) {
-    fl_push_clip(x + clip.left, y + clip.top, clip.width, clip.height);
-  }
-  ~TFlCanvas() override { fl_pop_clip(); }
+  TFlCanvas(int x, int y, const TRect& clip) : TCanvas(clip, x, y) { PushClip(clip.Moved(x, y)); }
+  ~TFlCanvas() override { PopClip(); }
 
-  void FillRect(const TRect& r) override { fl_rectf(x_ + r.left, y_ + r.top, r.width, r.height, ToFl(brush.color)); }
+ protected:
+  void DrawFillRect(const TRect& r) override { fl_rectf(r.left, r.top, r.width, r.height, ToFl(brush.color)); }
 
-  void Ellipse(const TRect& r) override {
+  void DrawEllipse(const TRect& r) override {
     fl_color(ToFl(brush.color));
-    fl_pie(x_ + r.left, y_ + r.top, r.width, r.height, 0, 360);
+    fl_pie(r.left, r.top, r.width, r.height, 0, 360);
     if (!UsePen()) return;
-    fl_arc(x_ + r.left, y_ + r.top, r.width, r.height, 0, 360);
+    fl_arc(r.left, r.top, r.width, r.height, 0, 360);
     fl_line_style(0);
   }
 
-  void Rectangle(const TRect& r) override {
-    FillRect(r);
+  void DrawRectangle(const TRect& r) override {
+    DrawFillRect(r);
     if (!UsePen()) return;
-    fl_rect(x_ + r.left, y_ + r.top, r.width, r.height);
+    fl_rect(r.left, r.top, r.width, r.height);
     fl_line_style(0);
   }
 
-  void Line(int x1, int y1, int x2, int y2) override {
+  void DrawLine(int x1, int y1, int x2, int y2) override {
     fl_color(ToFl(pen.color));
-    fl_line(x_ + x1, y_ + y1, x_ + x2, y_ + y2);
+    fl_line(x1, y1, x2, y2);
   }
 
   // Text as it is: no '@' symbols, no '&' accelerators.
-  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+  void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override {
     fl_font(FontFor(font), font.PixelHeight());
     fl_color(ToFl(font.color));
-    fl_push_clip(x_ + clip.left, y_ + clip.top, clip.width, clip.height);
-    fl_draw(text.c_str(), x_ + x, y_ + y + fl_height() - fl_descent());
-    fl_pop_clip();
+    PushClip(clip);
+    fl_draw(text.c_str(), x, y + fl_height() - fl_descent());
+    PopClip();
   }
+
+  void PushClip(const TRect& r) override { fl_push_clip(r.left, r.top, r.width, r.height); }
+  void PopClip() override { fl_pop_clip(); }
 
  private:
   bool UsePen() {
@@ -167,8 +169,6 @@ class TFlCanvas : public TCanvas {
     fl_line_style(FL_SOLID, pen.width);
     return true;
   }
-
-  int x_, y_;
 };
 
 // Marks the part of a surface that a graphic control on it changed.

@@ -31,9 +31,10 @@ class THeadlessWidget : public TWidget {
   TControl& control_;
 };
 
-// One figure or text drawn, with the tools it was drawn with.
+// One figure or text drawn, with the tools it was drawn with, in the
+// surface's pixels; or a clip rectangle taken (Clip) and given back (Unclip).
 struct TDrawn {
-  std::string what;  // FillRect, Ellipse, Rectangle, Line or TextAt
+  std::string what;  // FillRect, Ellipse, Rectangle, Line, TextAt, Clip or Unclip
   TRect rect{};      // a line's ends as left, top and right, bottom
   TColor color = 0;  // the brush's, the pen's (Line) or the font's (TextAt)
   TPen pen{};        // Ellipse and Rectangle
@@ -47,18 +48,21 @@ class THeadlessCanvas : public TCanvas {
  public:
   using TCanvas::TCanvas;
 
-  void FillRect(const TRect& r) override { drawn.push_back({"FillRect", r, brush.color, {}, {}, {}}); }
-  void Ellipse(const TRect& r) override { drawn.push_back({"Ellipse", r, brush.color, pen, {}, {}}); }
-  void Rectangle(const TRect& r) override { drawn.push_back({"Rectangle", r, brush.color, pen, {}, {}}); }
-  void Line(int x1, int y1, int x2, int y2) override {
+  std::vector<TDrawn> drawn;
+
+ protected:
+  void DrawFillRect(const TRect& r) override { drawn.push_back({"FillRect", r, brush.color, {}, {}, {}}); }
+  void DrawEllipse(const TRect& r) override { drawn.push_back({"Ellipse", r, brush.color, pen, {}, {}}); }
+  void DrawRectangle(const TRect& r) override { drawn.push_back({"Rectangle", r, brush.color, pen, {}, {}}); }
+  void DrawLine(int x1, int y1, int x2, int y2) override {
     drawn.push_back({"Line", {x1, y1, x2, y2}, pen.color, {}, {}, {}});
   }
-  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+  void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override {
     const TSize size = TextExtent(text);
     drawn.push_back({"TextAt", {x, y, size.width, size.height}, font.color, {}, text, clip});
   }
-
-  std::vector<TDrawn> drawn;
+  void PushClip(const TRect& r) override { drawn.push_back({"Clip", r}); }
+  void PopClip() override { drawn.push_back({"Unclip"}); }
 };
 
 class THeadlessBackend : public TBackend {

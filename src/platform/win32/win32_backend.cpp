@@ -94,22 +94,23 @@ class TGdiCanvas : public TCanvas {
  public:
   TGdiCanvas(HDC dc, const TRect& clip) : TCanvas(clip), dc_(dc) {}
 
-  void FillRect(const TRect& r) override {
+ protected:
+  void DrawFillRect(const TRect& r) override {
     const RECT box = ToRect(r);
     const HBRUSH b = NewBrush(ToColorRef(brush.color));
     ::FillRect(dc_, &box, b);
     Free(b);
   }
 
-  void Ellipse(const TRect& r) override {
+  void DrawEllipse(const TRect& r) override {
     Figure([&] { ::Ellipse(dc_, r.left, r.top, r.Right(), r.Bottom()); });
   }
 
-  void Rectangle(const TRect& r) override {
+  void DrawRectangle(const TRect& r) override {
     Figure([&] { ::Rectangle(dc_, r.left, r.top, r.Right(), r.Bottom()); });
   }
 
-  void Line(int x1, int y1, int x2, int y2) override {
+  void DrawLine(int x1, int y1, int x2, int y2) override {
     const HPEN p = NewPen(PS_SOLID, 1, ToColorRef(pen.color));
     const HGDIOBJ old = SelectObject(dc_, p);
     MoveToEx(dc_, x1, y1, nullptr);
@@ -119,7 +120,7 @@ class TGdiCanvas : public TCanvas {
     Free(p);
   }
 
-  void TextAt(int x, int y, const std::string& text, const TRect& clip) override {
+  void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override {
     const HGDIOBJ old = SelectObject(dc_, FontFor(font));
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, ToColorRef(font.color));
@@ -129,6 +130,12 @@ class TGdiCanvas : public TCanvas {
     ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     SelectObject(dc_, old);
   }
+
+  void PushClip(const TRect& r) override {
+    SaveDC(dc_);
+    IntersectClipRect(dc_, r.left, r.top, r.Right(), r.Bottom());
+  }
+  void PopClip() override { RestoreDC(dc_, -1); }
 
  private:
   static RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
