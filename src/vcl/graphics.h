@@ -53,6 +53,9 @@ struct TFont {
   TFontStyles style;
 
   int PixelHeight() const { return height < 0 ? -height : height; }
+  // Whether the platform asks for a bold weight: a bold style, or a Black
+  // face, which is a bold weight itself, so that its stand-ins are bold too.
+  bool Bold() const { return style.bold || (name.size() > 6 && name.ends_with(" Black")); }
   bool operator==(const TFont&) const = default;
 };
 

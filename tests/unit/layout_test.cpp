@@ -207,3 +207,26 @@ TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Black face is a bold weight of its family: where the platform has no
+// such face, the stand-in it picks must be bold as well.
+TEST(Fonts, ABoldStyleOrABlackFaceAsksForABoldWeight) {
+  const struct {
+    const char* name;
+    bool bold_style;
+    bool bold;
+  } cases[] = {
+      {"Arial Black", false, true}, {"Tahoma", false, false},  {"Tahoma", true, true},
+      {"Black", false, false},      {"Arial Blackish", false, false},
+  };
+  for (const auto& c : cases) {
+    TFont font;
+    font.name = c.name;
+    font.style.bold = c.bold_style;
+    EXPECT_EQ(font.Bold(), c.bold) << c.name << (c.bold_style ? ", bold" : "");
+  }
+}
+
+}  // namespace

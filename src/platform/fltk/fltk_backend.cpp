@@ -49,12 +49,10 @@ Fl_Color ToFl(TColor c) {
 }
 
 // FLTK numbers its fonts; each face and weight gets a number of its own the
-// first time it is asked for. Black faces are bold weights, so their
-// stand-ins must be bold too.
+// first time it is asked for.
 Fl_Font FontFor(const TFont& font) {
   static std::map<std::string, Fl_Font> fonts;
-  const bool black = font.name.size() > 6 && font.name.ends_with(" Black");
-  const bool bold = font.style.bold || black;
+  const bool bold = font.Bold();
   const std::string key = std::string(font.style.italic ? (bold ? "P" : "I") : (bold ? "B" : " ")) + font.name;
   auto [it, added] = fonts.try_emplace(key, FL_FREE_FONT + static_cast<Fl_Font>(fonts.size()));
   if (added) Fl::set_font(it->second, it->first.c_str());  // FLTK keeps the pointer

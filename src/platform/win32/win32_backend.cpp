@@ -73,8 +73,7 @@ LRESULT Guarded(F&& f) {
 // as long as the program.
 HFONT FontFor(const TFont& font) {
   static std::map<std::tuple<std::string, int, bool, bool, int>, HFONT> fonts;
-  const bool black = font.name.size() > 6 && font.name.ends_with(" Black");
-  const auto key = std::make_tuple(font.name, font.height, font.style.bold || black, font.style.italic,
+  const auto key = std::make_tuple(font.name, font.height, font.Bold(), font.style.italic,
                                    int{font.charset});
   auto it = fonts.find(key);
   if (it == fonts.end()) {
