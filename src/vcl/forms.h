@@ -44,6 +44,8 @@ class TForm : public TWinControl {
   int ClientHeight() const { return Height(); }
   TPosition Position() const { return position_; }
   TFormBorderStyle BorderStyle() const { return border_style_; }
+  // Whether its border lets the user resize the window.
+  bool Sizeable() const { return border_style_ == bsSizeable || border_style_ == bsSizeToolWin; }
   const TBorderIcons& BorderIcons() const { return border_icons_; }
   int PixelsPerInch() const { return pixels_per_inch_; }
   int TextHeight() const { return text_height_; }

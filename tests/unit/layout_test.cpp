@@ -17,6 +17,7 @@ TEST_F(FormTest, WindowHasItsDesignedProperties) {
   EXPECT_EQ(form->Font(), (TFont{"Tahoma", -11, kDefaultCharset, clWindowText, {}}));
   EXPECT_EQ(form->Position(), poDefaultPosOnly);
   EXPECT_EQ(form->BorderStyle(), bsSizeable);
+  EXPECT_TRUE(form->Sizeable());
   EXPECT_EQ(form->BorderIcons(), (TBorderIcons{true, true, true}));
   EXPECT_EQ(form->PixelsPerInch(), 96);
   EXPECT_EQ(form->TextHeight(), 13);

@@ -250,8 +250,7 @@ class TFormWindow : public TSurface<Fl_Double_Window> {
   explicit TFormWindow(TForm& form) : TSurface(form, form.ClientWidth(), form.ClientHeight()), form_(form) {
     end();
     resizable(nullptr);  // controls stay where they are when the window is resized
-    const bool sizeable = form.BorderStyle() == bsSizeable || form.BorderStyle() == bsSizeToolWin;
-    if (sizeable) size_range(1, 1);
+    if (form.Sizeable()) size_range(1, 1);
     else size_range(w(), h(), w(), h());
     if (form.BorderStyle() == bsNone) border(0);
     callback(OnClose, &form_);

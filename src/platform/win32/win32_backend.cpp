@@ -273,12 +273,9 @@ class TFormWidget : public TSurfaceWidget {
  public:
   explicit TFormWidget(TForm& form) : TSurfaceWidget(form), form_(form) {
     DWORD style = WS_CLIPCHILDREN;
-    switch (form.BorderStyle()) {
-      case bsNone: style |= WS_POPUP; break;
-      case bsSingle: case bsToolWindow: style |= WS_CAPTION | WS_BORDER; break;
-      case bsDialog: style |= WS_CAPTION | DS_MODALFRAME; break;
-      case bsSizeable: case bsSizeToolWin: style |= WS_CAPTION | WS_THICKFRAME; break;
-    }
+    if (form.BorderStyle() == bsNone) style |= WS_POPUP;
+    else if (form.BorderStyle() == bsDialog) style |= WS_CAPTION | DS_MODALFRAME;
+    else style |= WS_CAPTION | (form.Sizeable() ? WS_THICKFRAME : WS_BORDER);
     const TBorderIcons& icons = form.BorderIcons();
     if (icons.system_menu && form.BorderStyle() != bsNone) {
       style |= WS_SYSMENU;
