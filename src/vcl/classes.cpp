@@ -36,4 +36,13 @@ const std::string& TStrings::operator[](int index) const {
   return lines_[static_cast<std::size_t>(index)];
 }
 
+std::string TStrings::Joined(std::string_view line_break) const {
+  std::string text;
+  for (const std::string& line : lines_) {
+    if (&line != &lines_.front()) text += line_break;
+    text += line;
+  }
+  return text;
+}
+
 }  // namespace vcl

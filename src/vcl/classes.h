@@ -52,6 +52,9 @@ class TStrings {
   const std::string& operator[](int index) const;
   void Assign(std::vector<std::string> lines) { lines_ = std::move(lines); }
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The lines as one text, with the platform's line break between them and
+  // none after the last.
+  std::string Joined(std::string_view line_break) const;
 
  private:
   std::vector<std::string> lines_;

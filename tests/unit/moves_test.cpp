@@ -30,4 +30,19 @@ TEST_F(FormTest, EachLimbPaintsItsOwnCircle) {
     EXPECT_EQ(form->Circle(Moves[i].limb), expected[i / 4]) << Moves[i].text;
 }
 
+// How a memo's lines reach the platform's text box.
+TEST(Strings, JoinedPutsTheLineBreakBetweenLinesAndNoneAfterTheLast) {
+  const struct {
+    std::vector<std::string> lines;
+    std::string text;
+  } cases[] = {
+      {{}, ""}, {{"a"}, "a"}, {{"a", "b"}, "a\r\nb"}, {{"", "", "c"}, "\r\n\r\nc"}, {{"a", ""}, "a\r\n"},
+  };
+  for (const auto& c : cases) {
+    TStrings strings;
+    strings.Assign(c.lines);
+    EXPECT_EQ(strings.Joined("\r\n"), c.text) << testing::PrintToString(c.lines);
+  }
+}
+
 }  // namespace

@@ -510,9 +510,7 @@ class TMessageWindow : public Fl_Double_Window {
 class TMemoWidget : public TFlWidget<Fl_Multiline_Output, TMemo> {
  public:
   TMemoWidget(TMemo& memo, TWidget& parent) : TFlWidget(memo, new Fl_Multiline_Output(0, 0, 0, 0), &parent) {
-    std::string text;
-    for (const std::string& line : control_.Lines().Lines()) text += line + '\n';
-    w_->value(text.c_str());
+    w_->value(control_.Lines().Joined("\n").c_str());
     w_->textfont(FontFor(control_.Font()));
     w_->textsize(control_.Font().PixelHeight());
   }

@@ -388,9 +388,7 @@ class TMemoWidget : public TWinWidget {
  public:
   TMemoWidget(TMemo& memo, TWidget& parent) : TWinWidget(memo) {
     CreateChild(L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, parent);
-    std::string text;
-    for (const std::string& line : memo.Lines().Lines()) text += (text.empty() ? "" : "\r\n") + line;
-    SetWindowTextW(hwnd_, Wide(text).c_str());
+    SetWindowTextW(hwnd_, Wide(memo.Lines().Joined("\r\n")).c_str());
     ApplyFont();
   }
 };
