@@ -20,11 +20,19 @@ class TPanel;
 enum class TChange { Caption, Bounds, Visible, Down };
 
 // The native window of one control. The control keeps the state; the
-// widget is told each change, one at a time, and shows it.
+// widget is told of each change, one at a time, and shows it.
 class TWidget {
  public:
   virtual ~TWidget() = default;
-  virtual void Changed(TChange what) = 0;
+  // The control's bounds, in its parent's client pixels; for a form, the
+  // size of its client area (the window system keeps the window's place).
+  virtual void BoundsChanged() = 0;
+  // Shown or hidden. A form's widget is told only of hiding: the backend's
+  // Run shows the main form.
+  virtual void VisibleChanged() = 0;
+  virtual void CaptionChanged() {}
+  // A button's pressed look.
+  virtual void DownChanged() {}
   // A part of the control's surface, in its client pixels, is to be painted
   // again: where a graphic control on it changed.
   virtual void Invalidate(const TRect& part) = 0;

@@ -51,7 +51,13 @@ void TControl::Click() {
 }
 
 void TControl::Changed(TChange what) {
-  if (widget_) widget_->Changed(what);
+  if (!widget_) return;
+  switch (what) {
+    case TChange::Bounds: widget_->BoundsChanged(); break;
+    case TChange::Visible: widget_->VisibleChanged(); break;
+    case TChange::Caption: widget_->CaptionChanged(); break;
+    case TChange::Down: widget_->DownChanged(); break;
+  }
 }
 
 void TControl::Paint(TCanvas&) {}

@@ -130,6 +130,11 @@ void TForm::ScaleToScreen(TBackend& backend) {
 
 std::unique_ptr<TWidget> TForm::NewWidget(TBackend& backend) { return backend.CreateFormWidget(*this); }
 
+void TForm::Changed(TChange what) {
+  if (what == TChange::Visible && Visible()) return;
+  TWinControl::Changed(what);
+}
+
 TApplication::TApplication(TBackend& backend) : TComponent(nullptr), backend_(backend) {}
 
 TApplication::~TApplication() = default;

@@ -72,6 +72,8 @@ class TForm : public TWinControl {
   void ReadLayout(std::string_view text, const TFormBindings& bindings);
 
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+  // A form's window is hidden when it is, but shown only by Run.
+  void Changed(TChange what) override;
 
  private:
   void ScaleToScreen(TBackend& backend);

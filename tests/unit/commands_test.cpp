@@ -226,4 +226,17 @@ TEST_F(FormTest, AHeldSpaceShowsTheButtonPressedUntilReleased) {
   EXPECT_NE(form->Label1->Caption(), "");
 }
 
+// A form's window is hidden when the form is, and shown only by Run.
+TEST_F(FormTest, AFormsWindowIsToldOfHidingButNeverOfShowing) {
+  form->CreateWidgets(Backend());
+  auto& changes = static_cast<headless::THeadlessWidget*>(form->Widget())->changes;
+  form->SetVisible(false);
+  form->SetVisible(true);
+  EXPECT_EQ(changes, std::vector{TChange::Visible});
+  auto& panel = static_cast<headless::THeadlessWidget*>(form->Panel1->Widget())->changes;
+  form->Panel1->SetVisible(false);
+  form->Panel1->SetVisible(true);
+  EXPECT_EQ(panel, (std::vector{TChange::Visible, TChange::Visible})) << "other windows are told of both";
+}
+
 }  // namespace

@@ -75,10 +75,13 @@ TRect WindowRect(const TControl& c) {
   return r;
 }
 
-void ApplyBoundsAndVisibility(Fl_Widget& w, const TControl& c) {
+void ApplyBounds(Fl_Widget& w, const TControl& c) {
   const TRect r = WindowRect(c);
   if (w.x() != r.left || w.y() != r.top || w.w() != r.width || w.h() != r.height)
     w.resize(r.left, r.top, r.width, r.height);
+}
+
+void ApplyVisible(Fl_Widget& w, const TControl& c) {
   if (c.Visible()) w.show();
   else w.hide();
 }
@@ -217,17 +220,16 @@ class TFlWidget : public TFlBase {
     w_->user_data(&control_);
     if (parent) {
       static_cast<Fl_Group*>(static_cast<TFlBase*>(parent)->Raw())->add(w_);
-      ApplyBoundsAndVisibility(*w_, control_);
+      ApplyBounds(*w_, control_);
+      ApplyVisible(*w_, control_);
     }
   }
   ~TFlWidget() override {
     if (Fl_Group* p = w_->parent()) p->remove(w_);
     delete w_;
   }
-  void Changed(TChange what) override {
-    if (what == TChange::Bounds || what == TChange::Visible) ApplyBoundsAndVisibility(*w_, control_);
-    else Apply(what);
-  }
+  void BoundsChanged() override { ApplyBounds(*w_, control_); }
+  void VisibleChanged() override { ApplyVisible(*w_, control_); }
   // Where a graphic control changed: damage only that part of the surface.
   void Invalidate(const TRect& part) override {
     const int x = w_->as_window() ? 0 : w_->x(), y = w_->as_window() ? 0 : w_->y();
@@ -237,9 +239,6 @@ class TFlWidget : public TFlBase {
   Fl_Widget* Raw() const override { return w_; }
 
  protected:
-  // A change of the control's own kind: its caption, or its pressed look.
-  virtual void Apply(TChange) {}
-
   C& control_;
   W* w_;
 };
@@ -341,17 +340,12 @@ class TFormWidget : public TFlWidget<TFormWindow, TForm> {
     w_->copy_label(control_.Caption().c_str());
   }
 
-  // The window keeps its place; only its caption, size and visibility follow.
-  void Changed(TChange what) override {
-    if (what == TChange::Caption) {
-      w_->copy_label(control_.Caption().c_str());
-      w_->SetLegacyTitle();
-    } else if (what == TChange::Bounds) {
-      w_->size(control_.ClientWidth(), control_.ClientHeight());
-    } else if (what == TChange::Visible && !control_.Visible()) {
-      w_->hide();
-    }
+  void CaptionChanged() override {
+    w_->copy_label(control_.Caption().c_str());
+    w_->SetLegacyTitle();
   }
+  void BoundsChanged() override { w_->size(control_.ClientWidth(), control_.ClientHeight()); }
+  void VisibleChanged() override { w_->hide(); }
 };
 
 // Text that the layer paints on a widget of its own.
@@ -372,10 +366,7 @@ class TLabelWidget : public TFlWidget<TLabelBox, TLabel> {
  public:
   TLabelWidget(TLabel& label, TWidget& parent) : TFlWidget(label, new TLabelBox(label), &parent) {}
 
- protected:
-  void Apply(TChange what) override {
-    if (what == TChange::Caption) w_->redraw();
-  }
+  void CaptionChanged() override { w_->redraw(); }
 };
 
 // A push button drawn and worked as FLTK's own are, without asking the
@@ -449,15 +440,11 @@ class TButtonWidget : public TFlWidget<TPushButton, TButton> {
     if (!control_.TabStop()) w_->clear_visible_focus();
   }
 
- protected:
-  void Apply(TChange what) override {
-    if (what == TChange::Caption) {
-      w_->copy_label(control_.Caption().c_str());
-      w_->redraw();
-    } else if (what == TChange::Down) {
-      w_->SetKeyDown(control_.Down());
-    }
+  void CaptionChanged() override {
+    w_->copy_label(control_.Caption().c_str());
+    w_->redraw();
   }
+  void DownChanged() override { w_->SetKeyDown(control_.Down()); }
 };
 
 // A message with an OK button, made of this backend's own widgets (FLTK's

@@ -20,7 +20,10 @@ namespace vcl::headless {
 class THeadlessWidget : public TWidget {
  public:
   explicit THeadlessWidget(TControl& control) : control_(control) {}
-  void Changed(TChange what) override { changes.push_back(what); }
+  void BoundsChanged() override { changes.push_back(TChange::Bounds); }
+  void VisibleChanged() override { changes.push_back(TChange::Visible); }
+  void CaptionChanged() override { changes.push_back(TChange::Caption); }
+  void DownChanged() override { changes.push_back(TChange::Down); }
   void Invalidate(const TRect& part) override { invalidated.push_back(part); }
   void SetFocus() override;
 

@@ -172,10 +172,11 @@ class TWinWidget : public TWidget {
     }
   }
 
-  void Changed(TChange what) override {
-    if (what == TChange::Bounds || what == TChange::Visible) ApplyBoundsAndVisibility();
-    else Apply(what);
+  void BoundsChanged() override {
+    const TRect& r = control_.BoundsRect();
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  void VisibleChanged() override { ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); }
   void Invalidate(const TRect& part) override {
     const RECT r{part.left, part.top, part.Right(), part.Bottom()};
     InvalidateRect(hwnd_, &r, FALSE);
@@ -189,9 +190,6 @@ class TWinWidget : public TWidget {
   virtual void Draw(HDC, const RECT&) {}
 
  protected:
-  // A change of the control's own kind: its caption, or its pressed look.
-  virtual void Apply(TChange) {}
-
   void Create(DWORD ex_style, const wchar_t* window_class, const std::wstring& text, DWORD style, int x, int y,
               int width, int height, HWND parent, HMENU id) {
     hwnd_ = CreateWindowExW(ex_style, window_class, text.c_str(), style, x, y, width, height, parent, id, Instance(),
@@ -206,13 +204,7 @@ class TWinWidget : public TWidget {
     static int next_id = kFirstControlId;
     Create(0, window_class, L"", WS_CHILD | style, r.left, r.top, r.width, r.height,
            static_cast<TWinWidget&>(parent).hwnd(), reinterpret_cast<HMENU>(INT_PTR{next_id++}));
-    ApplyBoundsAndVisibility();
-  }
-
-  void ApplyBoundsAndVisibility() {
-    const TRect& r = control_.BoundsRect();
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-    ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+    TWinWidget::VisibleChanged();
   }
 
   void ApplyFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
@@ -289,19 +281,14 @@ class TFormWidget : public TSurfaceWidget {
            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr);
   }
 
-  // The window keeps its place; only its caption, size and visibility follow.
-  void Changed(TChange what) override {
-    if (what == TChange::Caption) {
-      SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str());
-    } else if (what == TChange::Bounds) {
-      RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
-      AdjustWindowRectEx(&outer, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
-      SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else if (what == TChange::Visible && !control_.Visible()) {
-      ShowWindow(hwnd_, SW_HIDE);
-    }
+  void CaptionChanged() override { SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str()); }
+  void BoundsChanged() override {
+    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
+    AdjustWindowRectEx(&outer, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  void VisibleChanged() override { ShowWindow(hwnd_, SW_HIDE); }
 
   LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) override {
     switch (message) {
@@ -345,9 +332,7 @@ class TLabelWidget : public TWinWidget {
     label_.Paint(canvas);
   }
 
- protected:
-  void Apply(TChange what) override {
-    if (what != TChange::Caption) return;
+  void CaptionChanged() override {
     ApplyCaption();
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
@@ -366,11 +351,8 @@ class TButtonWidget : public TWinWidget {
     ApplyFont();
   }
 
- protected:
-  void Apply(TChange what) override {
-    if (what == TChange::Caption) ApplyCaption();
-    else if (what == TChange::Down) SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0);
-  }
+  void CaptionChanged() override { ApplyCaption(); }
+  void DownChanged() override { SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0); }
 
  private:
   // Captions carry no accelerators: a '&' in one is shown as it is.
