@@ -158,6 +158,11 @@ void TWinControl::InvalidateRect(const TRect& part) {
   if (widget_) widget_->Invalidate(part);
 }
 
+// A form must not keep a control that is gone as its active one.
+TWinControl::~TWinControl() {
+  if (TForm* form = GetParentForm(*this); form && form != this) form->Forget(*this);
+}
+
 bool TWinControl::CanFocus() const { return Showing(); }
 
 void TWinControl::SetFocus() {

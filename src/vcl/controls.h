@@ -118,6 +118,7 @@ class TGraphicControl : public TControl {
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
+  ~TWinControl() override;
 
   // Paints the canvas's clip rectangle of this control's surface (in its
   // client pixels): itself, then the graphic controls on it that the

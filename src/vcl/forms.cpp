@@ -30,9 +30,32 @@ void TForm::Close() {
   else SetVisible(false);
 }
 
-bool TForm::KeyDown(TDialogKey key, TShiftState shift, TWinControl* focused) {
+TForm* GetParentForm(TControl& control) {
+  TControl* top = &control;
+  while (top->Parent()) top = top->Parent();
+  return dynamic_cast<TForm*>(top);
+}
+
+void TForm::FocusChanged(TWinControl* control) {
+  if (control == this) control = nullptr;  // the window itself, none of its controls
+  if (space_down_ && control != space_down_) std::exchange(space_down_, nullptr)->SetDown(false);
+  if (control) active_control_ = control;
+}
+
+void TForm::Forget(const TWinControl& control) {
+  if (active_control_ == &control) active_control_ = nullptr;
+  if (space_down_ == &control) space_down_ = nullptr;
+}
+
+void TForm::RestoreFocus() {
+  TWinControl* target =
+      active_control_ && active_control_->CanFocus() ? active_control_ : FindNextControl(nullptr, true);
+  if (target) target->SetFocus();
+}
+
+bool TForm::KeyDown(TDialogKey key, TShiftState shift) {
   if (shift.ctrl || shift.alt) return false;
-  auto* button = dynamic_cast<TButton*>(focused);
+  auto* button = dynamic_cast<TButton*>(active_control_);
   switch (key) {
     case TDialogKey::Tab:
     case TDialogKey::Right:
@@ -40,11 +63,7 @@ bool TForm::KeyDown(TDialogKey key, TShiftState shift, TWinControl* focused) {
     case TDialogKey::Left:
     case TDialogKey::Up: {
       const bool forward = key == TDialogKey::Tab ? !shift.shift : key == TDialogKey::Right || key == TDialogKey::Down;
-      if (TWinControl* next = FindNextControl(focused, forward)) {
-        // A button loses its pressed look with the focus, unpressed.
-        if (space_down_) std::exchange(space_down_, nullptr)->SetDown(false);
-        next->SetFocus();
-      }
+      if (TWinControl* next = FindNextControl(active_control_, forward)) next->SetFocus();
       return true;
     }
     case TDialogKey::Enter:
@@ -64,11 +83,12 @@ bool TForm::KeyDown(TDialogKey key, TShiftState shift, TWinControl* focused) {
   return false;
 }
 
-bool TForm::KeyUp(TDialogKey key, TWinControl* focused) {
+bool TForm::KeyUp(TDialogKey key) {
   if (key != TDialogKey::Space || !space_down_) return false;
+  // Still the active control: it would have been dropped with the focus.
   TButton* button = std::exchange(space_down_, nullptr);
   button->SetDown(false);
-  if (button == focused) button->Click();
+  button->Click();
   return true;
 }
 

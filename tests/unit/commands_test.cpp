@@ -148,15 +148,17 @@ TEST_F(FormTest, StartHasTheFocusAndTabGoesStartExitRestart) {
   EXPECT_FALSE(form->Memo1->CanFocus());
 }
 
-// The keyboard, one rule for every platform, as key events arrive from the
-// backend: a key goes down (repeating while held) and comes up.
+// The keyboard, one rule for every platform, as events arrive from the
+// backend: a key goes down (repeating while held) and comes up; another
+// window takes the focus, and gives it back.
 struct KeyStep {
-  bool down;
-  TDialogKey key;
+  enum Kind { kDown, kUp, kAway, kBack } kind;
+  TDialogKey key = TDialogKey::Other;
   TShiftState shift{};
 };
-constexpr KeyStep Pressed(TDialogKey k, TShiftState s = {}) { return {true, k, s}; }
-constexpr KeyStep Released(TDialogKey k) { return {false, k, {}}; }
+constexpr KeyStep Pressed(TDialogKey k, TShiftState s = {}) { return {KeyStep::kDown, k, s}; }
+constexpr KeyStep Released(TDialogKey k) { return {KeyStep::kUp, k, {}}; }
+constexpr KeyStep kAway{KeyStep::kAway}, kBack{KeyStep::kBack};
 constexpr TDialogKey kTab = TDialogKey::Tab, kEnter = TDialogKey::Enter, kSpace = TDialogKey::Space,
                      kLeft = TDialogKey::Left, kRight = TDialogKey::Right, kUp = TDialogKey::Up,
                      kDown = TDialogKey::Down;
@@ -184,6 +186,10 @@ const KeyCase kKeyCases[] = {
      {Pressed(kTab), Pressed(kTab), Pressed(kSpace), Released(kSpace)}},
     {"Space released after the focus moved presses nothing", {0, 0, 0}, "Button2",
      {Pressed(kSpace), Pressed(kTab), Released(kSpace)}},
+    {"Space released after another window took the focus presses nothing", {0, 0, 0}, "Button1",
+     {Pressed(kSpace), kAway, Released(kSpace), kBack}},
+    {"the focus comes back to where it was", {0, 0, 1}, "Button3",
+     {Pressed(kTab), Pressed(kTab), kAway, kBack, Pressed(kEnter)}},
     {"a key-up alone presses nothing", {0, 0, 0}, "Button1", {Released(kSpace), Released(kEnter)}},
     {"with Ctrl or Alt the keys are the platform's", {0, 0, 0}, "Button1",
      {Pressed(kSpace, kAlt), Released(kSpace), Pressed(kEnter, kCtrl), Pressed(kTab, kCtrl), Pressed(kRight, kAlt)}},
@@ -197,12 +203,24 @@ TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform)
     std::map<std::string, int> presses;
     for (TButton* b : {form->Button1, form->Button2, form->Button3})
       b->SetOnClick([&presses, b](TObject*) { ++presses[b->Name()]; });
-    form->FindNextControl(nullptr, true)->SetFocus();
+    form->RestoreFocus();
     for (const KeyStep& step : c.steps) {
-      auto* focused = dynamic_cast<TWinControl*>(Backend().focus);
-      const bool used = step.down ? form->KeyDown(step.key, step.shift, focused) : form->KeyUp(step.key, focused);
-      if (step.shift.ctrl || step.shift.alt) {
-        EXPECT_FALSE(used) << "a key with Ctrl or Alt was taken";
+      switch (step.kind) {
+        case KeyStep::kDown:
+        case KeyStep::kUp: {
+          const bool used = step.kind == KeyStep::kDown ? form->KeyDown(step.key, step.shift) : form->KeyUp(step.key);
+          if (step.shift.ctrl || step.shift.alt) {
+            EXPECT_FALSE(used) << "a key with Ctrl or Alt was taken";
+          }
+          break;
+        }
+        case KeyStep::kAway:
+          Backend().focus = nullptr;
+          form->FocusChanged(nullptr);
+          break;
+        case KeyStep::kBack:
+          form->RestoreFocus();
+          break;
       }
     }
     EXPECT_EQ((std::array{presses["Button1"], presses["Button2"], presses["Button3"]}), c.presses);
@@ -214,13 +232,15 @@ TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform)
 
 TEST_F(FormTest, AHeldSpaceShowsTheButtonPressedUntilReleased) {
   form->CreateWidgets(Backend());
+  form->RestoreFocus();
+  ASSERT_EQ(form->ActiveControl(), form->Button1) << "Start has the focus first";
   auto& changes = static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes;
-  EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));
+  EXPECT_TRUE(form->KeyDown(kSpace, {}));
   EXPECT_TRUE(form->Button1->Down());
-  EXPECT_TRUE(form->KeyDown(kSpace, {}, form->Button1));  // a key repeat
+  EXPECT_TRUE(form->KeyDown(kSpace, {}));  // a key repeat
   EXPECT_EQ(changes, std::vector{TChange::Down}) << "the pressed look is shown once";
   EXPECT_EQ(form->Label1->Caption(), "") << "Start pressed before Space came up";
-  EXPECT_TRUE(form->KeyUp(kSpace, form->Button1));
+  EXPECT_TRUE(form->KeyUp(kSpace));
   EXPECT_FALSE(form->Button1->Down());
   EXPECT_EQ(changes, (std::vector{TChange::Down, TChange::Down}));
   EXPECT_NE(form->Label1->Caption(), "");

@@ -95,6 +95,12 @@ TSize LineExtent(const TFont& font, const std::string& text) {
 
 void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
 
+// The control of one of this backend's widgets that can take the focus,
+// or null for a widget that is not a control's.
+TWinControl* FocusableControl(const Fl_Widget* w) {
+  return w && w->user_data() ? dynamic_cast<TWinControl*>(static_cast<TControl*>(w->user_data())) : nullptr;
+}
+
 // The toolkit's own messages, said as the program's, one a line.
 void SayForTheToolkit(const char* format, va_list args) {
   char text[512];
@@ -258,17 +264,28 @@ class TFormWindow : public TSurface<Fl_Double_Window> {
   }
 
   int handle(int event) override {
-    if (event == FL_KEYBOARD || event == FL_KEYUP) {
-      const TDialogKey key = DialogKey(Fl::event_key());
-      if (key != TDialogKey::Other) {
+    switch (event) {
+      case FL_KEYBOARD:
+      case FL_KEYUP: {
+        const TDialogKey key = DialogKey(Fl::event_key());
+        if (key == TDialogKey::Other) break;
         // The form's rule is the only one for these keys: FLTK's own
         // navigation never sees them.
         const int state = Fl::event_state();
         const TShiftState shift{(state & FL_SHIFT) != 0, (state & FL_CTRL) != 0, (state & (FL_ALT | FL_META)) != 0};
-        const bool used =
-            event == FL_KEYBOARD ? form_.KeyDown(key, shift, FocusedControl()) : form_.KeyUp(key, FocusedControl());
-        return used ? 1 : 0;
+        return (event == FL_KEYBOARD ? form_.KeyDown(key, shift) : form_.KeyUp(key)) ? 1 : 0;
       }
+      case FL_FOCUS:
+        // The window has the keyboard: the form gives it to its control.
+        form_.RestoreFocus();
+        return 1;
+      case FL_UNFOCUS:
+        // Sent to every parent of the widget that lost the focus; by now
+        // FLTK's focus is where it went, here or outside the window.
+        form_.FocusChanged(contains(Fl::focus()) ? FocusableControl(Fl::focus()) : nullptr);
+        break;
+      default:
+        break;
     }
     return Fl_Double_Window::handle(event);
   }
@@ -307,12 +324,6 @@ class TFormWindow : public TSurface<Fl_Double_Window> {
       case FL_Down: return TDialogKey::Down;
       default: return TDialogKey::Other;
     }
-  }
-
-  TWinControl* FocusedControl() const {
-    const Fl_Widget* focus = Fl::focus();
-    if (!focus || focus == this || !focus->user_data()) return nullptr;
-    return dynamic_cast<TWinControl*>(static_cast<TControl*>(focus->user_data()));
   }
 
   // The task switcher and the title bar show the application's icon; the
@@ -413,6 +424,11 @@ class TPushButton : public Fl_Widget {
         }
         return 1;
       case FL_FOCUS:
+        // The form hears of it here: FLTK tells only the widget.
+        if (TWinControl* control = FocusableControl(this))
+          if (TForm* form = GetParentForm(*control)) form->FocusChanged(control);
+        redraw();
+        return 1;
       case FL_UNFOCUS:
         redraw();
         return 1;
@@ -567,7 +583,7 @@ class TFltkBackend : public TBackend {
 
   void Run(TForm& main_form) override {
     static_cast<TFormWidget*>(main_form.Widget())->Raw()->show();
-    if (TWinControl* first = main_form.FindNextControl(nullptr, true)) first->SetFocus();
+    main_form.RestoreFocus();
     Fl::run();
   }
 

@@ -13,7 +13,12 @@ TBackend& PlatformBackend() { return headless::Headless(); }
 
 namespace headless {
 
-void THeadlessWidget::SetFocus() { Headless().focus = &control_; }
+// The focus moves at once, and the form hears of it as from a platform.
+void THeadlessWidget::SetFocus() {
+  Headless().focus = &control_;
+  auto& control = static_cast<TWinControl&>(control_);
+  if (TForm* form = GetParentForm(control)) form->FocusChanged(&control);
+}
 
 TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {
   const auto characters = std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; });

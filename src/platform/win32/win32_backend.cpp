@@ -167,6 +167,7 @@ class TWinWidget : public TWidget {
   explicit TWinWidget(TControl& control) : control_(control) {}
   ~TWinWidget() override {
     if (hwnd_) {
+      if (native_proc_) SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_proc_));
       SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
       DestroyWindow(hwnd_);
     }
@@ -205,12 +206,36 @@ class TWinWidget : public TWidget {
     Create(0, window_class, L"", WS_CHILD | style, r.left, r.top, r.width, r.height,
            static_cast<TWinWidget&>(parent).hwnd(), reinterpret_cast<HMENU>(INT_PTR{next_id++}));
     TWinWidget::VisibleChanged();
+    if (dynamic_cast<TWinControl*>(&control_)) HearFocus();
   }
 
   void ApplyFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
 
   TControl& control_;
   HWND hwnd_ = nullptr;
+
+ private:
+  // The window's own procedure, ahead of which FocusProc hears where the
+  // keyboard focus goes, and tells the form.
+  void HearFocus() {
+    native_proc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinWidget::FocusProc)));
+  }
+
+  static LRESULT CALLBACK FocusProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+    TWinWidget* w = WidgetOf(hwnd);
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+      auto& control = static_cast<TWinControl&>(w->control_);
+      if (TForm* form = GetParentForm(control))
+        Guarded([&] {
+          form->FocusChanged(message == WM_SETFOCUS ? &control : nullptr);
+          return LRESULT{0};
+        });
+    }
+    return CallWindowProcW(w->native_proc_, hwnd, message, wp, lp);
+  }
+
+  WNDPROC native_proc_ = nullptr;
 };
 
 LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
@@ -292,16 +317,9 @@ class TFormWidget : public TSurfaceWidget {
 
   LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) override {
     switch (message) {
-      case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-          const HWND focus = GetFocus();
-          if (focus && IsChild(hwnd_, focus)) last_focus_ = focus;
-        }
-        break;
       case WM_SETFOCUS:
-        // Give the focus back to the control that had it, as dialogs do.
-        if (last_focus_ && IsWindow(last_focus_)) ::SetFocus(last_focus_);
-        else if (TWinControl* first = form_.FindNextControl(nullptr, true)) first->SetFocus();
+        // The window is active: the form gives the focus to its control.
+        form_.RestoreFocus();
         return 0;
       case WM_CLOSE:
         Application->Dispatch([this] { form_.Close(); });
@@ -314,7 +332,6 @@ class TFormWidget : public TSurfaceWidget {
 
  private:
   TForm& form_;
-  HWND last_focus_ = nullptr;
 };
 
 // A static that the layer paints (owner-drawn), so that text never wraps
@@ -479,11 +496,9 @@ class TWin32Backend : public TBackend {
       case VK_DOWN: key = TDialogKey::Down; break;
       default: return false;
     }
-    const TWinWidget* focus = GetFocus() ? WidgetOf(GetFocus()) : nullptr;
-    auto* focused = focus ? dynamic_cast<TWinControl*>(&focus->control()) : nullptr;
-    if (msg.message == WM_KEYUP) return form.KeyUp(key, focused);
+    if (msg.message == WM_KEYUP) return form.KeyUp(key);
     const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
-    if (!form.KeyDown(key, shift, focused)) return false;
+    if (!form.KeyDown(key, shift)) return false;
     // The keyboard is in use: show the focus frame, as the dialog manager
     // does where the system hides it until then.
     SendMessageW(main_window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
