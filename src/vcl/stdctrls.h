@@ -30,11 +30,19 @@ class TLabel : public TControl {
   bool auto_size_ = true;
 };
 
+// The mouse buttons, as a platform tells them; the primary one is the left
+// one, or the right one where the mouse is set for the left hand.
+enum class TMouseButton { Primary, Middle, Secondary, Other };
+
 class TButton : public TWinControl {
  public:
   static constexpr std::string_view kClassName = "TButton";
   using TWinControl::TWinControl;
   std::string_view ClassName() const override { return kClassName; }
+
+  // Which mouse button pushes a button, on every platform: the primary one
+  // only, as the keys that press it are the dialog's.
+  static bool PushedBy(TMouseButton mouse_button) { return mouse_button == TMouseButton::Primary; }
 
   // Shown pressed, as while Space is held on it.
   bool Down() const { return down_; }

@@ -294,6 +294,25 @@ TEST_F(Program, AFullGameEndsCleanly) {
   EXPECT_EQ(program->WaitExit(60s), 0);
 }
 
+// Only the primary mouse button presses a button, as push buttons do on
+// every platform: a middle or a secondary click on Start paints nothing, and
+// on Exit closes nothing.
+TEST_F(Program, OnlyThePrimaryMouseButtonPressesAButton) {
+  Start();
+  const auto start = geometry.start(), exit = geometry.exit();
+  for (unsigned button : {2u, 3u}) {
+    program->Click(start.left + start.width / 2, start.top + start.height / 2, button);
+    program->Click(exit.left + exit.width / 2, exit.top + exit.height / 2, button);
+  }
+  EXPECT_FALSE(e2e::WaitUntil([&] { return !program->Running() || AnyPainted(); }, 3s))
+      << "a middle or a secondary click pressed a button";
+  ASSERT_TRUE(program->Running());
+  Press(start);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "the primary button did not press Start";
+  Press(exit);
+  EXPECT_EQ(program->WaitExit(20s), 0);
+}
+
 // Every way there is to close the window ends the program with code 0.
 // Alt+F4 and the window menu are the window's own under Wine and the window
 // manager's on Linux, so a bare server has none.

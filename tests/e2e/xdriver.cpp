@@ -356,13 +356,13 @@ void TProgram::MovePointer(int x, int y) {
   Sync();
 }
 
-void TProgram::Click(int x, int y) {
+void TProgram::Click(int x, int y, unsigned button) {
   Display* d = server_.display();
   int ox, oy;
   Origin(ox, oy);
   XTestFakeMotionEvent(d, -1, ox + x, oy + y, CurrentTime);
-  XTestFakeButtonEvent(d, 1, True, CurrentTime);
-  XTestFakeButtonEvent(d, 1, False, CurrentTime);
+  XTestFakeButtonEvent(d, button, True, CurrentTime);
+  XTestFakeButtonEvent(d, button, False, CurrentTime);
   Sync();
 }
 

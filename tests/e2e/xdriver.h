@@ -91,8 +91,9 @@ class TProgram {
   int client_width() const;
   int client_height() const;
 
-  // Input, at client coordinates of the main window.
-  void Click(int x, int y);
+  // Input, at client coordinates of the main window; `button` is X's
+  // number: 1 the primary, 2 the middle, 3 the secondary.
+  void Click(int x, int y, unsigned button = 1);
   void MovePointer(int x, int y);
   void Key(const char* keysym, bool shift = false);
   // A key pressed with modifiers held, such as {"Alt_L"}.

@@ -412,13 +412,16 @@ class TPushButton : public Fl_Widget {
       case FL_LEAVE:
         return 1;
       case FL_PUSH:
+        // Another mouse button neither pushes nor takes the focus; while the
+        // primary one holds the button, it is taken and ignored.
+        if (!PushedByThisButton()) return mouse_down_ ? 1 : 0;
         take_focus();
         [[fallthrough]];
       case FL_DRAG:
         SetMouseDown(Fl::event_inside(this) != 0);
         return 1;
       case FL_RELEASE:
-        if (mouse_down_) {
+        if (mouse_down_ && PushedByThisButton()) {
           SetMouseDown(false);
           do_callback();
         }
@@ -438,6 +441,15 @@ class TPushButton : public Fl_Widget {
   }
 
  private:
+  static bool PushedByThisButton() {
+    switch (Fl::event_button()) {
+      case FL_LEFT_MOUSE: return TButton::PushedBy(TMouseButton::Primary);
+      case FL_MIDDLE_MOUSE: return TButton::PushedBy(TMouseButton::Middle);
+      case FL_RIGHT_MOUSE: return TButton::PushedBy(TMouseButton::Secondary);
+      default: return TButton::PushedBy(TMouseButton::Other);
+    }
+  }
+
   void SetMouseDown(bool down) {
     if (down != mouse_down_) redraw();
     mouse_down_ = down;
