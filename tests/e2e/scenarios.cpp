@@ -414,13 +414,25 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
   const auto empty_label = LabelImage();
   int label_changes = 0;
   const auto until = std::chrono::steady_clock::now() + 2s;
+  // Plainly pressed: a quarter of the button or more changes by more than
+  // a faint shade (24 levels of a channel).
+  const auto plainly_pressed = [&](const std::vector<Rgb>& now) {
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      for (int shift : {0, 8, 16})
+        if (std::abs(int(now[i] >> shift & 0xFF) - int(released[i] >> shift & 0xFF)) > 24) {
+          ++changed;
+          break;
+        }
+    return changed * 4 >= now.size();
+  };
   bool looked_pressed = false;
   while (std::chrono::steady_clock::now() < until) {
-    looked_pressed = looked_pressed || button() != released;
+    looked_pressed = looked_pressed || plainly_pressed(button());
     if (LabelImage() != empty_label || !AllWhite()) ++label_changes;
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_TRUE(looked_pressed) << "Start did not look pressed while Space was held";
+  EXPECT_TRUE(looked_pressed) << "Start did not look plainly pressed while Space was held";
   EXPECT_EQ(label_changes, 0) << "a held Space pressed Start before it was let go";
   program->KeyUp("space");
   ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "letting Space go did not press Start";

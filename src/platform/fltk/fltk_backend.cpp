@@ -394,9 +394,16 @@ class TPushButton : public Fl_Widget {
     key_down_ = down;
   }
 
+  // While held down, plainly pressed: sunk, darker, its caption a pixel
+  // down and to the right, as native push buttons show it.
   void draw() override {
-    draw_box(key_down_ || mouse_down_ ? fl_down(box()) : box(), color());
-    draw_label();
+    if (key_down_ || mouse_down_) {
+      draw_box(fl_down(box()), fl_darker(color()));
+      draw_label(x() + 1, y() + 1, w(), h());
+    } else {
+      draw_box(box(), color());
+      draw_label();
+    }
     if (Fl::focus() != this) return;
     // A dotted frame inside the box marks the focus.
     fl_color(fl_contrast(FL_BLACK, color()));
