@@ -9,9 +9,15 @@ src=$(realpath "$1")
 scratch=$(mktemp -d /tmp/tsvetolov-second-copy.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
-# Both builds take their times from the same place: SOURCE_DATE_EPOCH, or
-# the commit's time, as the build itself does.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct)}
+# The second copy takes the time this tree's builds were configured with,
+# which must be one time for the three of them.
+SOURCE_DATE_EPOCH=$(cat "$src/build/linux/source_date_epoch")
+for tree in win32 win64; do
+  [ "$(cat "$src/build/$tree/source_date_epoch" 2>/dev/null)" = "$SOURCE_DATE_EPOCH" ] || {
+    echo "FAILED: build/$tree and build/linux were configured at different times (scripts/setup.sh configures both)"
+    exit 1
+  }
+done
 export SOURCE_DATE_EPOCH
 
 "$src/scripts/release.sh" --no-build "$scratch/first" >/dev/null 2>&1
