@@ -40,8 +40,8 @@ class TButton : public TWinControl {
   using TWinControl::TWinControl;
   std::string_view ClassName() const override { return kClassName; }
 
-  // Which mouse button pushes a button, on every platform: the primary one
-  // only, as the keys that press it are the dialog's.
+  // Which mouse button pushes a button: the primary one only. One rule for
+  // every platform, as the dialog's keys are.
   static bool PushedBy(TMouseButton mouse_button) { return mouse_button == TMouseButton::Primary; }
 
   // Shown pressed, as while Space is held on it.
