@@ -169,6 +169,14 @@ void TWinControl::SetFocus() {
   if (widget_ && CanFocus()) widget_->SetFocus();
 }
 
+void TWinControl::FocusEntered() {
+  if (TForm* form = GetParentForm(*this)) form->FocusChanged(this);
+}
+
+void TWinControl::FocusLeft() {
+  if (TForm* form = GetParentForm(*this)) form->FocusChanged(nullptr);
+}
+
 void TWinControl::TabList(std::vector<TWinControl*>& list) const {
   std::vector<TWinControl*> children;
   for (TControl* c : controls_)

@@ -133,6 +133,10 @@ class TWinControl : public TControl {
   virtual bool AcceptsControls() const { return false; }
   bool CanFocus() const;
   void SetFocus();
+  // The platform's reports that this control's window got or lost the
+  // keyboard focus, passed on to its form (TForm::FocusChanged).
+  void FocusEntered();
+  void FocusLeft();
 
   // The control that Tab (forward) or Shift+Tab reaches from `from`, among
   // this control's descendants in tab order; from null, the first one.

@@ -435,8 +435,7 @@ class TPushButton : public Fl_Widget {
         return 1;
       case FL_FOCUS:
         // The form hears of it here: FLTK tells only the widget.
-        if (TWinControl* control = FocusableControl(this))
-          if (TForm* form = GetParentForm(*control)) form->FocusChanged(control);
+        if (TWinControl* control = FocusableControl(this)) control->FocusEntered();
         redraw();
         return 1;
       case FL_UNFOCUS:

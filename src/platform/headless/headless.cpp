@@ -16,8 +16,7 @@ namespace headless {
 // The focus moves at once, and the form hears of it as from a platform.
 void THeadlessWidget::SetFocus() {
   Headless().focus = &control_;
-  auto& control = static_cast<TWinControl&>(control_);
-  if (TForm* form = GetParentForm(control)) form->FocusChanged(&control);
+  static_cast<TWinControl&>(control_).FocusEntered();
 }
 
 TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {

@@ -226,11 +226,11 @@ class TWinWidget : public TWidget {
     TWinWidget* w = WidgetOf(hwnd);
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
       auto& control = static_cast<TWinControl&>(w->control_);
-      if (TForm* form = GetParentForm(control))
-        Guarded([&] {
-          form->FocusChanged(message == WM_SETFOCUS ? &control : nullptr);
-          return LRESULT{0};
-        });
+      Guarded([&] {
+        if (message == WM_SETFOCUS) control.FocusEntered();
+        else control.FocusLeft();
+        return LRESULT{0};
+      });
     }
     return CallWindowProcW(w->native_proc_, hwnd, message, wp, lp);
   }
