@@ -421,14 +421,14 @@ class TPushButton : public Fl_Widget {
       case FL_PUSH:
         // Another mouse button neither pushes nor takes the focus; while the
         // primary one holds the button, it is taken and ignored.
-        if (!PushedByThisButton()) return mouse_down_ ? 1 : 0;
+        if (!TButton::PushedBy(EventMouseButton())) return mouse_down_ ? 1 : 0;
         take_focus();
         [[fallthrough]];
       case FL_DRAG:
         SetMouseDown(Fl::event_inside(this) != 0);
         return 1;
       case FL_RELEASE:
-        if (mouse_down_ && PushedByThisButton()) {
+        if (mouse_down_ && TButton::PushedBy(EventMouseButton())) {
           SetMouseDown(false);
           do_callback();
         }
@@ -447,12 +447,13 @@ class TPushButton : public Fl_Widget {
   }
 
  private:
-  static bool PushedByThisButton() {
+  // The mouse button of the event, in the layer's terms.
+  static TMouseButton EventMouseButton() {
     switch (Fl::event_button()) {
-      case FL_LEFT_MOUSE: return TButton::PushedBy(TMouseButton::Primary);
-      case FL_MIDDLE_MOUSE: return TButton::PushedBy(TMouseButton::Middle);
-      case FL_RIGHT_MOUSE: return TButton::PushedBy(TMouseButton::Secondary);
-      default: return TButton::PushedBy(TMouseButton::Other);
+      case FL_LEFT_MOUSE: return TMouseButton::Primary;
+      case FL_MIDDLE_MOUSE: return TMouseButton::Middle;
+      case FL_RIGHT_MOUSE: return TMouseButton::Secondary;
+      default: return TMouseButton::Other;
     }
   }
 
