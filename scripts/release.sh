@@ -37,9 +37,7 @@ trap 'rm -rf "$scratch"' EXIT
 (cd build/win32 && cpack -G ZIP -B "$scratch/zip" >/dev/null)
 cp "$scratch"/deb/*.deb "$scratch"/zip/*.zip "$out/"
 cp build/linux/tsvetolov.debug "$out/linux-amd64/"
-for arch in i686 x86_64; do
-  tree=build/win$([ $arch = i686 ] && echo 32 || echo 64)
-  cp "$tree/tsvetolov.exe" "$tree/tsvetolov.debug" "$out/windows-$arch/"
-done
+cp build/win32/tsvetolov.exe build/win32/tsvetolov.debug "$out/windows-i686/"
+cp build/win64/tsvetolov.exe build/win64/tsvetolov.debug "$out/windows-x86_64/"
 (cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
 cat "$out/SHA256SUMS"

@@ -61,12 +61,13 @@ case "$what" in
     # Stripped, with its symbols apart: the debug file beside the build
     # has the packaged program's build ID, and the program links to it.
     build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
-    [ -n "$(build_id "$program")" ] && [ "$(build_id "$program")" = "$(build_id "$build/tsvetolov.debug")" ] ||
+    id=$(build_id "$program")
+    [ -n "$id" ] && [ "$id" = "$(build_id "$build/tsvetolov.debug")" ] ||
       fail "the packaged program and tsvetolov.debug do not have one build ID"
     readelf -S "$program" | grep -q '\.symtab\|\.debug_' && fail "the packaged program has symbols"
     [ "$(readelf -p .gnu_debuglink "$program" | sed -n 's/^ *\[ *0\] *//p')" = tsvetolov.debug ] ||
       fail "the packaged program does not link to tsvetolov.debug"
-    echo "ok      stripped, its symbols in tsvetolov.debug (build ID $(build_id "$program"))"
+    echo "ok      stripped, its symbols in tsvetolov.debug (build ID $id)"
     # Installed into a scratch root, the program starts and shows its window.
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"
     ;;
