@@ -28,6 +28,7 @@ object Form1: TForm1
     Font.Name = 'Arial Black'
     Font.Style = []
     ParentFont = False
+    AnnounceChanges = True
   end
   object Memo1: TMemo
     Left = 363

@@ -9,6 +9,7 @@ bool TLabel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
     alignment_ = r.Enum<TAlignment>(
         p, {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}});
   else if (p.name == "AutoSize") auto_size_ = r.Boolean(p);
+  else if (p.name == "AnnounceChanges") announce_changes_ = r.Boolean(p);
   else return ReadCaption(p, r) || ReadFont(p, r) || ReadOnClick(p, r) || TControl::ReadProperty(p, r);
   return true;
 }

@@ -17,6 +17,9 @@ class TLabel : public TControl {
 
   TAlignment Alignment() const { return alignment_; }
   bool AutoSize() const { return auto_size_; }
+  // Whether screen readers announce each change of its text unasked, as
+  // they should for the text that is a window's answer to the user.
+  bool AnnounceChanges() const { return announce_changes_; }
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
   void AdjustSize(TBackend& backend) override;
@@ -28,6 +31,7 @@ class TLabel : public TControl {
  private:
   TAlignment alignment_ = taLeftJustify;
   bool auto_size_ = true;
+  bool announce_changes_ = false;
 };
 
 // The mouse buttons, as a platform tells them; the primary one is the left

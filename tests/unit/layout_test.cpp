@@ -79,11 +79,13 @@ TEST_F(FormTest, FontsBevelAndAlignmentAreThoseOfTheLayout) {
   EXPECT_EQ(form->Label1->Font(), arial_black_16);
   EXPECT_EQ(form->Label1->Alignment(), taCenter);
   EXPECT_FALSE(form->Label1->AutoSize());
+  EXPECT_TRUE(form->Label1->AnnounceChanges()) << "the move text is announced";
   EXPECT_EQ(form->Panel1->Font(), arial_black_15);
   for (const TLabel* caption : {form->Label2, form->Label3, form->Label4, form->Label5}) {
     EXPECT_TRUE(caption->ParentFont()) << caption->Name();
     EXPECT_EQ(caption->Font(), arial_black_15) << caption->Name();
     EXPECT_TRUE(caption->AutoSize()) << caption->Name();
+    EXPECT_FALSE(caption->AnnounceChanges()) << caption->Name();
   }
   for (const TButton* b : {form->Button1, form->Button2, form->Button3})
     EXPECT_EQ(&b->Font(), &form->Font()) << b->Name();
@@ -105,12 +107,12 @@ struct Broken {
 std::vector<Broken> BrokenLayouts() {
   return {
       {"unknown class", EditedLayout("object Memo1: TMemo", "object Memo1: TEdit"),
-       "layout line 32: unknown class TEdit of Memo1"},
+       "layout line 33: unknown class TEdit of Memo1"},
       {"unknown property", EditedLayout("    Alignment = taCenter", "    Align = taCenter"),
        "layout line 23: Label1 (TLabel) has no property Align"},
       {"property of another class", EditedLayout("      Shape = stCircle\n    end\n    object Shape1",
                                                  "      Caption = 'x'\n    end\n    object Shape1"),
-       "layout line 116: Shape4 (TShape) has no property Caption"},
+       "layout line 117: Shape4 (TShape) has no property Caption"},
       {"bad enumeration value", EditedLayout("Alignment = taCenter", "Alignment = taMiddle"),
        "layout line 23: Label1.Alignment: unknown value 'taMiddle'"},
       {"string for an integer", EditedLayout("    Width = 226", "    Width = '226'"),
@@ -120,20 +122,20 @@ std::vector<Broken> BrokenLayouts() {
       {"unknown colour", EditedLayout("  Color = clBtnFace\n  Font", "  Color = clPink\n  Font"),
        "layout line 7: Form1.Color: unknown colour 'clPink'"},
       {"unknown handler", EditedLayout("OnClick = Button1Click", "OnClick = Button9Click"),
-       "layout line 64: Button1.OnClick: TForm1 has no method Button9Click"},
+       "layout line 65: Button1.OnClick: TForm1 has no method Button9Click"},
       {"handler nobody calls", EditedLayout("    OnClick = Button3Click\n", ""),
        "layout line 1: no event of the layout calls TForm1.Button3Click"},
       {"missing control", EditedLayout("    object Shape3: TShape", "    object Shape5: TShape"),
        "layout line 1: TForm1 needs Shape3 (TShape), which the layout lacks"},
       {"control of the wrong class", EditedLayout("object Label2: TLabel", "object Label2: TButton"),
-       "layout line 83: Label2 is a TButton, but TForm1 needs a TLabel"},
+       "layout line 84: Label2 is a TButton, but TForm1 needs a TLabel"},
       {"duplicate name", EditedLayout("object Label5: TLabel", "object Label4: TLabel"),
-       "layout line 104: a second object named Label4"},
-      {"child of a label", EditedLayout("    ParentFont = False\n  end\n  object Memo1",
-                                        "    ParentFont = False\n    object X: TShape\n    end\n  end\n  object Memo1"),
-       "layout line 31: Label1 (TLabel) cannot hold controls"},
+       "layout line 105: a second object named Label4"},
+      {"child of a label", EditedLayout("    AnnounceChanges = True\n  end\n  object Memo1",
+                                        "    AnnounceChanges = True\n    object X: TShape\n    end\n  end\n  object Memo1"),
+       "layout line 32: Label1 (TLabel) cannot hold controls"},
       {"list item not a string", EditedLayout("'Левая рука - синее'", "42"),
-       "layout line 39: Memo1.Lines.Strings: every item of the list must be a string"},
+       "layout line 40: Memo1.Lines.Strings: every item of the list must be a string"},
       {"another form", EditedLayout("object Form1: TForm1", "object Form2: TForm2"),
        "layout line 1: the layout describes a TForm2, not a TForm1"},
       {"zero density", EditedLayout("PixelsPerInch = 96", "PixelsPerInch = 0"),
@@ -141,9 +143,9 @@ std::vector<Broken> BrokenLayouts() {
       {"unterminated object", EditedLayout("    Caption = 'С начала'\n    TabOrder = 4\n    OnClick = Button3Click\n  end\nend\n",
                                            "    Caption = 'С начала'\n    TabOrder = 4\n    OnClick = Button3Click\n  end\n"),
        "layout line 1: object Form1 is not closed by 'end'"},
-      {"unterminated string", EditedLayout("'Старт'", "'Старт"), "layout line 62: unterminated string"},
-      {"missing equals sign", EditedLayout("TabOrder = 1", "TabOrder 1"), "layout line 63: expected '=' after TabOrder"},
-      {"text after the end", std::string(Unit1Layout()) + "end\n", "layout line 159: unexpected 'end' after the last 'end'"},
+      {"unterminated string", EditedLayout("'Старт'", "'Старт"), "layout line 63: unterminated string"},
+      {"missing equals sign", EditedLayout("TabOrder = 1", "TabOrder 1"), "layout line 64: expected '=' after TabOrder"},
+      {"text after the end", std::string(Unit1Layout()) + "end\n", "layout line 160: unexpected 'end' after the last 'end'"},
       {"empty", "", "layout line 1: expected 'object' at the start of the layout"},
       {"stray character", "object Form1: TForm1\n  Left = 0;\nend\n", "layout line 2: unexpected character ';'"},
       {"number too large", "object Form1: TForm1\n  Left = 99999999999\nend\n", "layout line 2: number out of range"},

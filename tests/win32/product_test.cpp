@@ -7,6 +7,7 @@
 //   product_test EXE   the cases above
 //   product_test --close   only asks the running program's window to close
 #include <windows.h>
+#include <oleacc.h>
 
 #include "moves.h"
 
@@ -74,6 +75,48 @@ HWND MainWindow(DWORD process) {
     if (!search.found) Sleep(50);
   }
   return search.found;
+}
+
+// The events a screen reader hears of the program's windows, out of
+// context, as readers hear them: delivered through this thread's queue.
+struct Heard {
+  DWORD event;
+  HWND window;
+  LONG object, child;
+};
+std::vector<Heard> heard;
+
+void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  if (event == EVENT_OBJECT_NAMECHANGE || event == EVENT_OBJECT_LIVEREGIONCHANGED)
+    heard.push_back({event, window, object, child});
+}
+
+// Whether `event` was heard on the client object of `window`, waiting for
+// it up to a deadline.
+bool HeardOn(HWND window, DWORD event) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    for (const Heard& h : heard)
+      if (h.event == event && h.window == window && h.object == OBJID_CLIENT && h.child == CHILDID_SELF) return true;
+    if (GetTickCount() - start > 10000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+}
+
+// The name that MSAA gives the object an event was raised on, as a reader
+// asks for it when the event comes.
+std::string AccessibleName(HWND window) {
+  IAccessible* object = nullptr;
+  VARIANT child{};
+  if (FAILED(AccessibleObjectFromEvent(window, OBJID_CLIENT, CHILDID_SELF, &object, &child)) || !object) return "?";
+  BSTR name = nullptr;
+  std::string text = "?";
+  if (SUCCEEDED(object->get_accName(child, &name)) && name) text = Utf8(name);
+  SysFreeString(name);
+  object->Release();
+  return text;
 }
 
 bool IsMoveText(const std::string& text) {
@@ -145,9 +188,23 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
         if (TextOf(b) == "Старт") start = b;
       Check(start != nullptr, what + "Start is a button window");
       if (start && labels.size() == 1) {
+        heard.clear();
+        const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
+                                                   Hear, pi.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+        Check(hook != nullptr, what + "a screen reader's event hook is set");
         SendMessageW(start, BM_CLICK, 0, 0);
-        Check(IsMoveText(TextOf(labels[0])), what + "after a press the move text's window reads '" +
-                                                 TextOf(labels[0]) + "'");
+        const std::string move = TextOf(labels[0]);
+        Check(IsMoveText(move), what + "after a press the move text's window reads '" + move + "'");
+        // A reader speaks a polite live region when it says it changed,
+        // and reads its name then.
+        Check(HeardOn(labels[0], EVENT_OBJECT_LIVEREGIONCHANGED),
+              what + "the move text says it changed, as a live region");
+        Check(HeardOn(labels[0], EVENT_OBJECT_NAMECHANGE), what + "the move text says its name changed");
+        const std::string name = AccessibleName(labels[0]);
+        Check(name == move, what + "its name for screen readers is the move: '" + name + "'");
+        if (hook) UnhookWinEvent(hook);
+        std::printf("not checked here: the mark that makes the move text a polite live region, which only UI "
+                    "Automation reads back, and Wine has none\n");
       }
       std::string captions;
       for (HWND panel : Children(window, L"TsvetolovPanel"))
@@ -177,6 +234,8 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: product_test EXE | product_test --close\n", stderr);
     return 2;
   }
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   for (const ShowCase& c : kCases) Run(argv[1], c, c.show == SW_SHOWNORMAL);
+  CoUninitialize();
   return failures ? 1 : 0;
 }
