@@ -170,12 +170,10 @@ void TWinControl::SetFocus() {
 }
 
 void TWinControl::FocusEntered() {
-  if (TForm* form = GetParentForm(*this)) form->FocusChanged(this);
+  if (TForm* form = GetParentForm(*this)) form->Focused(*this);
 }
 
-void TWinControl::FocusLeft() {
-  if (TForm* form = GetParentForm(*this)) form->FocusChanged(nullptr);
-}
+void TWinControl::FocusLeft() { FocusLost(); }
 
 void TWinControl::TabList(std::vector<TWinControl*>& list) const {
   std::vector<TWinControl*> children;

@@ -134,7 +134,7 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   void SetFocus();
   // The platform's reports that this control's window got or lost the
-  // keyboard focus, passed on to its form (TForm::FocusChanged).
+  // keyboard focus: the one route by which every backend tells of it.
   void FocusEntered();
   void FocusLeft();
 
@@ -148,6 +148,9 @@ class TWinControl : public TControl {
   void CreateWidgets(TBackend& backend) override;
 
  protected:
+  // What the control does when it loses the focus.
+  virtual void FocusLost() {}
+
   bool tab_stop_ = true;
 
  private:

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 
 #include "vcl/stdctrls.h"
 
@@ -36,15 +35,12 @@ TForm* GetParentForm(TControl& control) {
   return dynamic_cast<TForm*>(top);
 }
 
-void TForm::FocusChanged(TWinControl* control) {
-  if (control == this) control = nullptr;  // the window itself, none of its controls
-  if (space_down_ && control != space_down_) std::exchange(space_down_, nullptr)->SetDown(false);
-  if (control) active_control_ = control;
+void TForm::Focused(TWinControl& control) {
+  if (&control != this) active_control_ = &control;
 }
 
 void TForm::Forget(const TWinControl& control) {
   if (active_control_ == &control) active_control_ = nullptr;
-  if (space_down_ == &control) space_down_ = nullptr;
 }
 
 void TForm::RestoreFocus() {
@@ -72,10 +68,7 @@ bool TForm::KeyDown(TDialogKey key, TShiftState shift) {
       return true;
     case TDialogKey::Space:
       if (!button) return false;
-      if (!space_down_) {
-        space_down_ = button;
-        button->SetDown(true);
-      }
+      button->KeyDown();
       return true;
     case TDialogKey::Other:
       break;
@@ -84,12 +77,10 @@ bool TForm::KeyDown(TDialogKey key, TShiftState shift) {
 }
 
 bool TForm::KeyUp(TDialogKey key) {
-  if (key != TDialogKey::Space || !space_down_) return false;
-  // Still the active control: it would have been dropped with the focus.
-  TButton* button = std::exchange(space_down_, nullptr);
-  button->SetDown(false);
-  button->Click();
-  return true;
+  // A press of Space ends with the focus, so only the active button can
+  // hold one.
+  auto* button = dynamic_cast<TButton*>(active_control_);
+  return key == TDialogKey::Space && button && button->KeyUp();
 }
 
 bool TForm::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {

@@ -55,13 +55,9 @@ class TForm : public TWinControl {
   void Close();
 
   // The control that has the keyboard focus, or had it last while the
-  // window is not active; null before any has had it.
+  // window is not active; null before any has had it. The platform's
+  // reports of the focus keep it (TWinControl::FocusEntered).
   TWinControl* ActiveControl() const { return active_control_; }
-  // The platform tells the form where the keyboard focus went: to one of its
-  // controls, or to none of them (null), as when another window takes it.
-  // A Space press half made on a button that loses the focus is dropped:
-  // the button comes up, unpressed.
-  void FocusChanged(TWinControl* control);
   // Gives the focus back to the active control, or to the first in tab
   // order if none can take it: when the window is shown or activated.
   void RestoreFocus();
@@ -70,9 +66,8 @@ class TForm : public TWinControl {
   // that reach the form while its window is active. Tab and Shift+Tab,
   // Right and Down, Left and Up move the focus round the controls in tab
   // order. Enter presses the active button at once, and again with every
-  // key repeat; Space shows it pressed and presses it when released, once
-  // however long it was held. True when the key was used; with Ctrl or Alt
-  // none is.
+  // key repeat; Space goes to the button (TButton::KeyDown). True when the
+  // key was used; with Ctrl or Alt none is.
   bool KeyDown(TDialogKey key, TShiftState shift);
   bool KeyUp(TDialogKey key);
 
@@ -96,12 +91,13 @@ class TForm : public TWinControl {
   TBorderIcons border_icons_;
   int pixels_per_inch_ = 96;
   int text_height_ = 13;
-  // A control that goes is no longer active or held down.
   friend class TWinControl;
+  // The keyboard focus went to one of its controls, or to the window itself.
+  void Focused(TWinControl& control);
+  // A control that goes is no longer active.
   void Forget(const TWinControl& control);
 
   TWinControl* active_control_ = nullptr;
-  TButton* space_down_ = nullptr;  // the button that a held Space shows pressed
 };
 
 // The form that a control is on (itself, for a form), or null.

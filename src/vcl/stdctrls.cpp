@@ -32,7 +32,46 @@ std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
   return backend.CreateLabelWidget(*this, *Parent()->Widget());
 }
 
-void TButton::SetDown(bool down) {
+bool TButton::MouseDown(TMouseButton mouse_button, bool inside) {
+  if (mouse_button != TMouseButton::Primary) return hold_ == THold::Mouse;
+  if (hold_ != THold::Nothing) return true;
+  SetFocus();
+  hold_ = THold::Mouse;
+  Show(inside);
+  return true;
+}
+
+void TButton::MouseMove(bool inside) {
+  if (hold_ == THold::Mouse) Show(inside);
+}
+
+void TButton::MouseUp(TMouseButton mouse_button, bool inside) {
+  if (mouse_button != TMouseButton::Primary || hold_ != THold::Mouse) return;
+  EndPress();
+  if (inside) Click();
+}
+
+void TButton::KeyDown() {
+  if (hold_ != THold::Nothing) return;  // a key repeat, or the mouse holds it
+  hold_ = THold::Space;
+  Show(true);
+}
+
+bool TButton::KeyUp() {
+  if (hold_ != THold::Space) return false;
+  EndPress();
+  Click();
+  return true;
+}
+
+void TButton::FocusLost() { EndPress(); }
+
+void TButton::EndPress() {
+  hold_ = THold::Nothing;
+  Show(false);
+}
+
+void TButton::Show(bool down) {
   if (down == down_) return;
   down_ = down;
   Changed(TChange::Down);

@@ -38,26 +38,47 @@ class TLabel : public TControl {
 // one, or the right one where the mouse is set for the left hand.
 enum class TMouseButton { Primary, Middle, Secondary, Other };
 
+// A push button and its whole press, one rule for every platform whose
+// buttons the layer works: the platform reports the mouse, and the form
+// passes on Space. Only the primary mouse button presses: the press takes
+// the focus and shows the button down while the pointer is on it; let go
+// on it, it clicks, and off it, not. Space shows it down while held and
+// clicks once when let go. One press at a time: while one holds the button,
+// another mouse button or Space is ignored. Losing the focus ends a press
+// with no click.
 class TButton : public TWinControl {
  public:
   static constexpr std::string_view kClassName = "TButton";
   using TWinControl::TWinControl;
   std::string_view ClassName() const override { return kClassName; }
 
-  // Which mouse button pushes a button: the primary one only. One rule for
-  // every platform, as the dialog's keys are.
-  static bool PushedBy(TMouseButton mouse_button) { return mouse_button == TMouseButton::Primary; }
-
-  // Shown pressed, as while Space is held on it.
+  // Shown pressed.
   bool Down() const { return down_; }
-  void SetDown(bool down);
+
+  // The mouse on the button, `inside` where the pointer is on it. True when
+  // the press is the button's: another mouse button's, while none holds
+  // the button, is not.
+  bool MouseDown(TMouseButton mouse_button, bool inside);
+  // The pointer moved while a mouse button is held.
+  void MouseMove(bool inside);
+  void MouseUp(TMouseButton mouse_button, bool inside);
+  // Space, from the form's keyboard. KeyUp is true when it ended a press of
+  // Space, which then clicked.
+  void KeyDown();
+  bool KeyUp();
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+  void FocusLost() override;
 
  private:
+  enum class THold { Nothing, Mouse, Space };  // what holds it down
+  void Show(bool down);
+  void EndPress();
+
+  THold hold_ = THold::Nothing;
   bool down_ = false;
 };
 

@@ -93,14 +93,6 @@ TSize LineExtent(const TFont& font, const std::string& text) {
   return {static_cast<int>(fl_width(text.c_str()) + .5), fl_height()};
 }
 
-void OnClickCallback(Fl_Widget*, void* control) { static_cast<TControl*>(control)->Click(); }
-
-// The control of one of this backend's widgets that can take the focus,
-// or null for a widget that is not a control's.
-TWinControl* FocusableControl(const Fl_Widget* w) {
-  return w && w->user_data() ? dynamic_cast<TWinControl*>(static_cast<TControl*>(w->user_data())) : nullptr;
-}
-
 // The toolkit's own messages, said as the program's, one a line.
 void SayForTheToolkit(const char* format, va_list args) {
   char text[512];
@@ -279,11 +271,6 @@ class TFormWindow : public TSurface<Fl_Double_Window> {
         // The window has the keyboard: the form gives it to its control.
         form_.RestoreFocus();
         return 1;
-      case FL_UNFOCUS:
-        // Sent to every parent of the widget that lost the focus; by now
-        // FLTK's focus is where it went, here or outside the window.
-        form_.FocusChanged(contains(Fl::focus()) ? FocusableControl(Fl::focus()) : nullptr);
-        break;
       default:
         break;
     }
@@ -380,24 +367,18 @@ class TLabelWidget : public TFlWidget<TLabelBox, TLabel> {
   void CaptionChanged() override { w_->redraw(); }
 };
 
-// A push button drawn and worked as FLTK's own are, without asking the
-// toolkit for its options (as FLTK's buttons and dialogs do): the first such
-// question makes FLTK read its settings files, and write them. The mouse
-// presses it here; keys come through the form's keyboard rule.
+// A push button drawn as FLTK's own are, without asking the toolkit for its
+// options (as FLTK's buttons and dialogs do): the first such question makes
+// FLTK read its settings files, and write them. It tells the layer's button
+// what the mouse and the focus do, and shows the button as the layer says.
 class TPushButton : public Fl_Widget {
  public:
-  TPushButton() : Fl_Widget(0, 0, 0, 0) { box(FL_UP_BOX); }
-
-  // Shown pressed while a key holds it down.
-  void SetKeyDown(bool down) {
-    if (down != key_down_) redraw();
-    key_down_ = down;
-  }
+  explicit TPushButton(TButton& button) : Fl_Widget(0, 0, 0, 0), button_(button) { box(FL_UP_BOX); }
 
   // While held down, plainly pressed: sunk, darker, its caption a pixel
   // down and to the right, as native push buttons show it.
   void draw() override {
-    if (key_down_ || mouse_down_) {
+    if (button_.Down()) {
       draw_box(fl_down(box()), fl_darker(color()));
       draw_label(x() + 1, y() + 1, w(), h());
     } else {
@@ -414,31 +395,26 @@ class TPushButton : public Fl_Widget {
   }
 
   int handle(int event) override {
+    const bool inside = Fl::event_inside(this) != 0;
     switch (event) {
       case FL_ENTER:
       case FL_LEAVE:
         return 1;
       case FL_PUSH:
-        // Another mouse button neither pushes nor takes the focus; while the
-        // primary one holds the button, it is taken and ignored.
-        if (!TButton::PushedBy(EventMouseButton())) return mouse_down_ ? 1 : 0;
-        take_focus();
-        [[fallthrough]];
+        return button_.MouseDown(EventMouseButton(), inside) ? 1 : 0;
       case FL_DRAG:
-        SetMouseDown(Fl::event_inside(this) != 0);
+        button_.MouseMove(inside);
         return 1;
       case FL_RELEASE:
-        if (mouse_down_ && TButton::PushedBy(EventMouseButton())) {
-          SetMouseDown(false);
-          do_callback();
-        }
+        button_.MouseUp(EventMouseButton(), inside);
         return 1;
+      // FLTK tells only the widget of the focus; the focus frame shows it.
       case FL_FOCUS:
-        // The form hears of it here: FLTK tells only the widget.
-        if (TWinControl* control = FocusableControl(this)) control->FocusEntered();
+        button_.FocusEntered();
         redraw();
         return 1;
       case FL_UNFOCUS:
+        button_.FocusLeft();
         redraw();
         return 1;
       default:
@@ -457,19 +433,12 @@ class TPushButton : public Fl_Widget {
     }
   }
 
-  void SetMouseDown(bool down) {
-    if (down != mouse_down_) redraw();
-    mouse_down_ = down;
-  }
-
-  bool key_down_ = false;
-  bool mouse_down_ = false;
+  TButton& button_;
 };
 
 class TButtonWidget : public TFlWidget<TPushButton, TButton> {
  public:
-  TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(), &parent) {
-    w_->callback(OnClickCallback);
+  TButtonWidget(TButton& button, TWidget& parent) : TFlWidget(button, new TPushButton(button), &parent) {
     w_->copy_label(control_.Caption().c_str());
     ApplyFont(*w_, control_.Font());
     if (!control_.TabStop()) w_->clear_visible_focus();
@@ -479,24 +448,26 @@ class TButtonWidget : public TFlWidget<TPushButton, TButton> {
     w_->copy_label(control_.Caption().c_str());
     w_->redraw();
   }
-  void DownChanged() override { w_->SetKeyDown(control_.Down()); }
+  void DownChanged() override { w_->redraw(); }
 };
 
 // A message with an OK button, made of this backend's own widgets (FLTK's
-// message boxes would read the toolkit's settings files).
+// message boxes would read the toolkit's settings files). The button is
+// the layer's, given by the caller so that it outlives the window's widgets.
 class TMessageWindow : public Fl_Double_Window {
  public:
-  TMessageWindow(const std::string& title, const std::string& text) : Fl_Double_Window(0, 0), text_(text) {
+  TMessageWindow(const std::string& title, const std::string& text, TButton& ok)
+      : Fl_Double_Window(0, 0), text_(text), ok_button_(ok) {
     end();
     fl_font(FontFor(kFont), kFont.PixelHeight());
     int text_width = 0, text_height = 0;
     fl_measure(text_.c_str(), text_width, text_height, 0);
     size(std::max(text_width, 200) + 40, text_height + 80);
     copy_label(title.c_str());
-    ok_ = new TPushButton();
+    ok_button_.SetOnClick([this](TObject*) { hide(); });
+    ok_ = new TPushButton(ok_button_);
     ok_->copy_label("OK");
     ok_->resize(w() - 95, h() - 40, 75, 25);
-    ok_->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     add(ok_);
     set_modal();
   }
@@ -508,13 +479,18 @@ class TMessageWindow : public Fl_Double_Window {
     fl_draw(text_.c_str(), 20, 20, w() - 40, h() - 70, FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
   }
 
+  // The button has no widget of the layer's to be told of its look, so it
+  // is shown again whenever that changes.
   int handle(int event) override {
     const int key = Fl::event_key();
     if (event == FL_KEYBOARD && (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape)) {
       hide();
       return 1;
     }
-    return Fl_Double_Window::handle(event);
+    const bool down = ok_button_.Down();
+    const int used = Fl_Double_Window::handle(event);
+    if (ok_button_.Down() != down) ok_->redraw();
+    return used;
   }
 
   void Run() {
@@ -526,6 +502,7 @@ class TMessageWindow : public Fl_Double_Window {
  private:
   static inline const TFont kFont{};
   std::string text_;
+  TButton& ok_button_;
   TPushButton* ok_ = nullptr;
 };
 
@@ -610,7 +587,10 @@ class TFltkBackend : public TBackend {
     while (Fl_Window* w = Fl::first_window()) w->hide();
   }
 
-  void ShowMessage(const std::string& title, const std::string& text) override { TMessageWindow(title, text).Run(); }
+  void ShowMessage(const std::string& title, const std::string& text) override {
+    TButton ok(nullptr);
+    TMessageWindow(title, text, ok).Run();
+  }
 
   void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "vcl/forms.h"
 #include "vcl/extctrls.h"
@@ -13,10 +14,21 @@ TBackend& PlatformBackend() { return headless::Headless(); }
 
 namespace headless {
 
-// The focus moves at once, and the form hears of it as from a platform.
+THeadlessWidget::~THeadlessWidget() {
+  if (Headless().focus == &control_) Headless().focus = nullptr;
+}
+
+// The focus moves at once, and the controls hear of it as from a platform:
+// the one that had it first, as on Windows.
 void THeadlessWidget::SetFocus() {
+  if (Headless().focus == &control_) return;
+  Headless().FocusAway();
   Headless().focus = &control_;
   static_cast<TWinControl&>(control_).FocusEntered();
+}
+
+void THeadlessBackend::FocusAway() {
+  if (TControl* had = std::exchange(focus, nullptr)) static_cast<TWinControl*>(had)->FocusLeft();
 }
 
 TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {

@@ -20,6 +20,7 @@ namespace vcl::headless {
 class THeadlessWidget : public TWidget {
  public:
   explicit THeadlessWidget(TControl& control) : control_(control) {}
+  ~THeadlessWidget() override;
   void BoundsChanged() override { changes.push_back(TChange::Bounds); }
   void VisibleChanged() override { changes.push_back(TChange::Visible); }
   void CaptionChanged() override { changes.push_back(TChange::Caption); }
@@ -87,10 +88,14 @@ class THeadlessBackend : public TBackend {
   static constexpr int kCharWidth = 7;
   TSize TextExtent(const TFont& font, const std::string& text) override;
 
+  // The keyboard focus leaves for another window: the control that had it
+  // hears that it left.
+  void FocusAway();
+
   std::string initialize_error;  // when set, Initialize fails with it
   std::function<void(TControl&)> on_create;  // called as each window is made; may throw
   int dpi = 96;
-  TControl* focus = nullptr;  // the control last given the focus
+  TControl* focus = nullptr;  // the control that has the focus
   std::uint32_t clock = 0;
   int runs = 0;
   int quits = 0;

@@ -439,6 +439,10 @@ class TLabelWidget : public TWinWidget {
   std::unique_ptr<TLiveRegion> live_region_;  // let go before the window
 };
 
+// The native button works its own mouse press, as Windows' users know it,
+// and the layer's rule (TButton) is left to the platforms whose buttons
+// the layer works. Space comes through the form's keyboard, and the layer
+// tells the button when to look pressed.
 class TButtonWidget : public TWinWidget {
  public:
   TButtonWidget(TButton& button, TWidget& parent) : TWinWidget(button), button_(button) {
