@@ -479,16 +479,23 @@ class TMessageWindow : public Fl_Double_Window {
     fl_draw(text_.c_str(), 20, 20, w() - 40, h() - 70, FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
   }
 
-  // The button has no widget of the layer's to be told of its look, so it
-  // is shown again whenever that changes.
+  // Enter and Escape close it at once; Space presses OK when let go, as it
+  // presses the form's buttons. The button has no widget of the layer's to
+  // be told of its look, so it is shown again whenever that changes.
   int handle(int event) override {
-    const int key = Fl::event_key();
-    if (event == FL_KEYBOARD && (key == FL_Enter || key == FL_KP_Enter || key == ' ' || key == FL_Escape)) {
-      hide();
-      return 1;
-    }
     const bool down = ok_button_.Down();
-    const int used = Fl_Double_Window::handle(event);
+    int used = 0;
+    const int key = Fl::event_key();
+    if (event == FL_KEYBOARD && (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape)) {
+      hide();
+      used = 1;
+    } else if (key == ' ' && (event == FL_KEYBOARD || event == FL_KEYUP)) {
+      if (event == FL_KEYBOARD) ok_button_.KeyDown();
+      else ok_button_.KeyUp();
+      used = 1;
+    } else {
+      used = Fl_Double_Window::handle(event);
+    }
     if (ok_button_.Down() != down) ok_->redraw();
     return used;
   }
