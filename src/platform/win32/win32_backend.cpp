@@ -58,17 +58,13 @@ void Free(HGDIOBJ object) {
 }
 
 // Runs a piece of a window procedure; no C++ exception may unwind into the
-// system, so one that escapes is shown and the message counts as handled.
+// system, so one that escapes is shown, as the application shows any, and
+// the message counts as handled.
 template <class F>
 LRESULT Guarded(F&& f) {
-  try {
-    return f();
-  } catch (const std::exception& e) {
-    Application->ShowException(e.what());
-  } catch (...) {
-    Application->ShowException("Unknown exception");
-  }
-  return 0;
+  LRESULT result = 0;
+  Application->Dispatch([&] { result = f(); });
+  return result;
 }
 
 // Fonts are made once per face, height, weight and character set, and live
