@@ -67,16 +67,16 @@ LRESULT Guarded(F&& f) {
   return result;
 }
 
-// Fonts are made once per face, height, weight and character set, and live
-// as long as the program.
+// Fonts are made once per face, height, weight, style and character set,
+// everything that CreateFontW is given, and live as long as the program.
 HFONT FontFor(const TFont& font) {
-  static std::map<std::tuple<std::string, int, bool, bool, int>, HFONT> fonts;
-  const auto key = std::make_tuple(font.name, font.height, font.Bold(), font.style.italic,
-                                   int{font.charset});
+  static std::map<std::tuple<std::string, int, bool, bool, bool, bool, int>, HFONT> fonts;
+  const auto key = std::make_tuple(font.name, font.height, font.Bold(), font.style.italic, font.style.underline,
+                                   font.style.strikeout, int{font.charset});
   auto it = fonts.find(key);
   if (it == fonts.end()) {
     ++tally.created;
-    const HFONT f = CreateFontW(font.height, 0, 0, 0, std::get<2>(key) ? FW_BOLD : FW_NORMAL, font.style.italic,
+    const HFONT f = CreateFontW(font.height, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL, font.style.italic,
                                 font.style.underline, font.style.strikeout, font.charset, OUT_DEFAULT_PRECIS,
                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                                 Wide(font.name).c_str());
