@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "vcl/backend.h"
-
 namespace vcl {
 
 int MulDiv(int a, int numerator, int denominator) {
@@ -33,8 +31,6 @@ TCanvas::TPlace::~TPlace() {
   canvas_.clip_rect_ = clip_rect_;
   canvas_.PopClip();
 }
-
-TSize TCanvas::TextExtent(const std::string& text) const { return PlatformBackend().TextExtent(font, text); }
 
 void TCanvas::TextRect(const TRect& r, const std::string& text, TAlignment alignment) {
   const int width = TextExtent(text).width;

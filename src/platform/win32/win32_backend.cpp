@@ -85,6 +85,19 @@ HFONT FontFor(const TFont& font) {
   return it->second;
 }
 
+// One line of text in a font, as the canvas draws it and as labels that
+// size themselves are fitted to it.
+TSize LineExtent(const TFont& font, const std::string& text) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, FontFor(font));
+  const std::wstring wide = Wide(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {size.cx, size.cy};
+}
+
 // GDI, on a surface's device context, clipped to the part being painted.
 // Every brush and pen is made for one figure and freed after it.
 class TGdiCanvas : public TCanvas {
@@ -127,6 +140,8 @@ class TGdiCanvas : public TCanvas {
     ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
     SelectObject(dc_, old);
   }
+
+  TSize MeasureText(const std::string& text) const override { return LineExtent(font, text); }
 
   void PushClip(const TRect& r) override {
     SaveDC(dc_);
@@ -546,16 +561,7 @@ class TWin32Backend : public TBackend {
     return GetTickCount();
   }
 
-  TSize TextExtent(const TFont& font, const std::string& text) override {
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, FontFor(font));
-    const std::wstring wide = Wide(text);
-    SIZE size{};
-    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return {size.cx, size.cy};
-  }
+  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
 
  private:
   // The keys of the form's keyboard rule go to it before any window sees
