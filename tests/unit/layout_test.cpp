@@ -183,7 +183,7 @@ struct Scaled {
 };
 
 // Each of left, top, width and height scales on its own, so the circles,
-// of one size at design time, stay of one size.
+// of one size at design time, stay of one size, and are painted so.
 constexpr Scaled kScaled[] = {
     {96, 505, 427, {72, 8, 226, 23}, {32, 73, 82, 81}, {231, 68, 82, 81}, -11, -16, -15},
     {120, 631, 534, {90, 10, 283, 29}, {40, 91, 103, 101}, {289, 85, 103, 101}, -14, -20, -19},
@@ -206,6 +206,16 @@ TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
     EXPECT_EQ(form.Label1->Font().height, s.label1_font);
     EXPECT_EQ(form.Panel1->Font().height, s.panel_font);
     EXPECT_EQ(form.Label2->Font().height, s.panel_font) << "captions follow their panel";
+    headless::THeadlessCanvas canvas({0, 0, form.Panel1->Width(), form.Panel1->Height()});
+    form.Panel1->PaintSurface(canvas);
+    int circles = 0;
+    for (const headless::TDrawn& d : canvas.drawn) {
+      if (d.what != "Ellipse") continue;
+      ++circles;
+      EXPECT_EQ(d.rect.width, s.shape1.height) << "a circle across its box's shorter side";
+      EXPECT_EQ(d.rect.height, s.shape1.height);
+    }
+    EXPECT_EQ(circles, 4);
   }
 }
 

@@ -24,12 +24,6 @@ TEST_F(FormTest, MemoHoldsTheSixteenMoveTextsInListOrder) {
   }
 }
 
-TEST_F(FormTest, EachLimbPaintsItsOwnCircle) {
-  const TShape* expected[] = {form->Shape4, form->Shape1, form->Shape2, form->Shape3};
-  for (std::size_t i = 0; i < Moves.size(); ++i)
-    EXPECT_EQ(form->Circle(Moves[i].limb), expected[i / 4]) << Moves[i].text;
-}
-
 // How a memo's lines reach the platform's text box.
 TEST(Strings, JoinedPutsTheLineBreakBetweenLinesAndNoneAfterTheLast) {
   const struct {

@@ -38,21 +38,6 @@ TEST_F(FormTest, EachCircleIsDrawnAgainstItsBoxTopLeftWithThePenInside) {
   }
 }
 
-TEST(Painting, TheFourCirclesAreOneSizeAtEveryDensity) {
-  for (const auto& [dpi, across] : {std::pair{96, 81}, {120, 101}, {144, 122}}) {
-    SCOPED_TRACE(dpi);
-    Backend() = headless::THeadlessBackend();
-    Backend().dpi = dpi;
-    TForm1 form(nullptr);
-    const auto circles = Drawn(PaintPanel(form, {0, 0, form.Panel1->Width(), form.Panel1->Height()}), "Ellipse");
-    ASSERT_EQ(circles.size(), 4u);
-    for (const TDrawn& c : circles) {
-      EXPECT_EQ(c.rect.width, across);
-      EXPECT_EQ(c.rect.height, across);
-    }
-  }
-}
-
 TEST(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
   const TColor light = clBtnHighlight, shadow = clBtnShadow;
   const struct {
