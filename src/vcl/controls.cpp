@@ -38,6 +38,17 @@ bool TControl::Showing() const {
   return true;
 }
 
+TRect TControl::VisibleRect() const {
+  TRect visible{0, 0, Width(), Height()};
+  int x = Left(), y = Top();  // the control's origin in the parent's pixels
+  for (const TControl* p = parent_; p; p = p->parent_) {
+    visible = visible.Intersection({-x, -y, p->Width(), p->Height()});
+    x += p->Left();
+    y += p->Top();
+  }
+  return visible;
+}
+
 void TControl::SetCaption(std::string caption) {
   if (caption == caption_) return;
   caption_ = std::move(caption);

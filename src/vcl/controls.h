@@ -36,6 +36,10 @@ class TControl : public TComponent {
   void SetVisible(bool visible);
   // Visible itself and every parent up to the form.
   bool Showing() const;
+  // The part of the control, in its own pixels, that its parents leave to
+  // be seen: a control shows only within its parent's client area, and that
+  // within its own parent's, as child windows do. What it paints falls there.
+  TRect VisibleRect() const;
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);

@@ -101,7 +101,8 @@ TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
 }
 
 // One measure of text for what is drawn and for labels that size
-// themselves: caption and font in, the label's box out.
+// themselves: caption and font in, the label's box out, and the part of it
+// that its panel leaves to be seen.
 TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
   constexpr int w = headless::THeadlessBackend::kCharWidth;
   const struct {
@@ -110,11 +111,14 @@ TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
     std::string caption;
     int font_height;
     TRect box;
+    TRect visible;
   } cases[] = {
-      {"its text, in its font", "True", "Левая рука", -15, {32, 40, 10 * w, 15}},
-      {"a larger font", "True", "Левая рука", -30, {32, 40, 10 * w, 30}},
-      {"no text: no width", "True", "", -15, {32, 40, 0, 15}},
-      {"not sizing itself: the designed box", "False", "Левая рука", -15, {32, 40, 94, 22}},
+      {"its text, in its font", "True", "Левая рука", -15, {32, 40, 10 * w, 15}, {0, 0, 10 * w, 15}},
+      {"a larger font", "True", "Левая рука", -30, {32, 40, 10 * w, 30}, {0, 0, 10 * w, 30}},
+      {"no text: no width", "True", "", -15, {32, 40, 0, 15}, {0, 0, 0, 15}},
+      {"not sizing itself: the designed box", "False", "Левая рука", -15, {32, 40, 94, 22}, {0, 0, 94, 22}},
+      {"wider than its panel: seen only within it", "True", std::string(50, 'x'), -15, {32, 40, 50 * w, 15},
+       {0, 0, 345 - 32, 15}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,11 +127,13 @@ TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
                                                                      c.auto_size + "\n      Font.Height = " +
                                                                      std::to_string(c.font_height)));
     EXPECT_EQ(form.Label2->BoundsRect(), c.box);
+    EXPECT_EQ(form.Label2->VisibleRect(), c.visible);
     THeadlessCanvas canvas({0, 0, form.Label2->Width(), form.Label2->Height()});
     form.Label2->Paint(canvas);
     const auto text = Drawn(canvas.drawn, "TextAt");
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(text[0].rect.width, static_cast<int>(c.caption.empty() ? 0 : 10 * w)) << "drawn as it was measured";
+    EXPECT_EQ(text[0].rect.width, Backend().TextExtent(form.Label2->Font(), c.caption).width)
+        << "drawn as it was measured";
   }
 }
 

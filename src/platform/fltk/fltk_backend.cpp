@@ -348,13 +348,14 @@ class TFormWidget : public TFlWidget<TFormWindow, TForm> {
   void VisibleChanged() override { w_->hide(); }
 };
 
-// Text that the layer paints on a widget of its own.
+// Text that the layer paints on a widget of its own. FLTK clips a widget
+// to nothing but the window, so the label keeps within its parents itself.
 class TLabelBox : public Fl_Widget {
  public:
   explicit TLabelBox(TLabel& label) : Fl_Widget(0, 0, 0, 0), label_(label) {}
 
   void draw() override {
-    TFlCanvas canvas(x(), y(), {0, 0, w(), h()});
+    TFlCanvas canvas(x(), y(), label_.VisibleRect());
     label_.Paint(canvas);
   }
 
