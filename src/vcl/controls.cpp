@@ -184,8 +184,6 @@ void TWinControl::FocusEntered() {
   if (TForm* form = GetParentForm(*this)) form->Focused(*this);
 }
 
-void TWinControl::FocusLeft() { FocusLost(); }
-
 void TWinControl::TabList(std::vector<TWinControl*>& list) const {
   std::vector<TWinControl*> children;
   for (TControl* c : controls_)

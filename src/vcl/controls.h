@@ -138,9 +138,10 @@ class TWinControl : public TControl {
   bool CanFocus() const;
   void SetFocus();
   // The platform's reports that this control's window got or lost the
-  // keyboard focus: the one route by which every backend tells of it.
+  // keyboard focus: the one route by which every backend tells of it. The
+  // form keeps the control that got it; losing it is the control's business.
   void FocusEntered();
-  void FocusLeft();
+  virtual void FocusLeft() {}
 
   // The control that Tab (forward) or Shift+Tab reaches from `from`, among
   // this control's descendants in tab order; from null, the first one.
@@ -152,9 +153,6 @@ class TWinControl : public TControl {
   void CreateWidgets(TBackend& backend) override;
 
  protected:
-  // What the control does when it loses the focus.
-  virtual void FocusLost() {}
-
   bool tab_stop_ = true;
 
  private:

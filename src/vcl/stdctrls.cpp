@@ -64,7 +64,7 @@ bool TButton::KeyUp() {
   return true;
 }
 
-void TButton::FocusLost() { EndPress(); }
+void TButton::FocusLeft() { EndPress(); }
 
 void TButton::EndPress() {
   hold_ = THold::Nothing;

@@ -66,12 +66,13 @@ class TButton : public TWinControl {
   // Space, which then clicked.
   void KeyDown();
   bool KeyUp();
+  // Losing the focus ends a press, with no click.
+  void FocusLeft() override;
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
-  void FocusLost() override;
 
  private:
   enum class THold { Nothing, Mouse, Space };  // what holds it down
