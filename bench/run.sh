@@ -19,7 +19,8 @@ g++ -O2 -o "$out/floor_fltk" bench/floor_fltk.cpp $fltk
 x86_64-w64-mingw32-windres -I res bench/floor_win32.rc -O coff -o "$out/floor_win32.res"
 x86_64-w64-mingw32-g++-win32 -O2 -DUNICODE -static -mwindows -s -o "$out/floor_win64.exe" \
   bench/floor_win32.cpp "$out/floor_win32.res"
-g++ -O2 -std=c++20 -Itests/e2e -o "$out/startup_bench" bench/startup_bench.cpp tests/e2e/xdriver.cpp -lX11 -lXtst -lz
+g++ -O2 -std=c++20 -Itests/e2e -o "$out/startup_bench" bench/startup_bench.cpp \
+  tests/e2e/desktop.cpp tests/e2e/window.cpp tests/e2e/process.cpp tests/e2e/png.cpp -lX11 -lXtst -lz
 # The floor's toolkit may write its settings; not into this user's home.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

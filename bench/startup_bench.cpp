@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "xdriver.h"
+#include "process.h"
+#include "window.h"
 
 using namespace std::chrono_literals;
 

@@ -16,8 +16,10 @@ testing=OFF
 if [ "${1:-}" != "--linux" ]; then
   # Its tests
   packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth"
-  # The desktops they run on beside a bare server
+  # The desktops they run on beside a bare server; sway, and xhost that
+  # lets the tests into its Xwayland, without what sway recommends
   packages="$packages openbox weston xwayland"
+  lean="sway x11-xserver-utils"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
   # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
@@ -26,7 +28,7 @@ if [ "${1:-}" != "--linux" ]; then
   packages="$packages zlib1g-dev desktop-file-utils appstream lintian file"
   # The release's checks: hardening-check, and diffoscope to show what
   # differs between two builds; without what they recommend, which is a lot
-  lean="devscripts diffoscope-minimal"
+  lean="$lean devscripts diffoscope-minimal"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"

@@ -1,83 +1,53 @@
 // The program as a person uses it: started, clicked, typed at, looked at and
 // closed, through a real X server. The same scenarios run for every way of
-// starting the program (natively, or under Wine); the command comes after
-// "--" on the command line.
+// starting the program (natively, or under Wine) and on every desktop; what
+// a pairing of the two cannot do is skipped with the reason its record
+// gives. Every check waits, up to a deadline, for the state that its action
+// must bring.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
 #include <thread>
 
-#include "xdriver.h"
+#include "capabilities.h"
+#include "frame.h"
+#include "geometry.h"
+#include "process.h"
+#include "run.h"
+#include "window.h"
 
 using namespace std::chrono_literals;
-using e2e::MakeRgb;
-using e2e::Rgb;
+using namespace e2e;
 
 namespace {
 
-std::vector<std::string> g_command;
-std::string g_wine;         // under Wine: the wine that edits the prefix's registry
-std::string g_helper;       // under Wine: the Windows test program, for what X cannot send
-std::string g_unavailable;  // why this machine cannot run the program at all, if it cannot
-e2e::TDesktop g_desktop = e2e::TDesktop::Bare;
-
-bool OnWine() { return !g_wine.empty(); }
-
-// Weston's headless backend has no seat: no keyboard, and no window with
-// the keyboard focus. Its pointer input arrives through Xwayland's XTest.
-bool HasKeyboard() { return g_desktop != e2e::TDesktop::Weston; }
-constexpr const char* kNoKeyboard =
-    "weston's headless backend has no keyboard, so no window has the keyboard focus; the keyboard scenarios run "
-    "on the bare server and under openbox";
+// Deadlines: far beyond what the program needs, even emulated on a busy
+// machine; a check that meets its state sooner goes on at once.
+constexpr auto kDeadline = 20s;
+constexpr auto kStartDeadline = 60s;
 
 // The command that starts another Windows program the way the program is
 // started: the same launcher.
 std::vector<std::string> UnderLauncher(std::vector<std::string> tail) {
-  std::vector<std::string> command(g_command.begin(), g_command.end() - 1);
+  std::vector<std::string> command(g_run.command.begin(), g_run.command.end() - 1);
   command.insert(command.end(), tail.begin(), tail.end());
   return command;
 }
 
-constexpr Rgb kWhite = MakeRgb(255, 255, 255);
-constexpr Rgb kBlack = MakeRgb(0, 0, 0);
-const std::set<Rgb> kMoveColours = {MakeRgb(255, 0, 0), MakeRgb(0, 0, 255), MakeRgb(0, 128, 0),
-                                    MakeRgb(255, 255, 0)};
-
-// Where the designed window puts things at a density, in client pixels.
-struct Geometry {
-  explicit Geometry(int dpi) : dpi(dpi) {}
-  int S(int v) const { return (v * dpi + 48) / 96; }
-
-  struct Box {
-    int left, top, width, height;
-    int cx() const { return left + std::min(width, height) / 2; }
-    int cy() const { return top + std::min(width, height) / 2; }
-  };
-  // Each of a box's four values scales on its own. A box on the panel,
-  // which stands at 16, 37.
-  Box OnPanel(int l, int t, int w, int h) const { return {S(16) + S(l), S(37) + S(t), S(w), S(h)}; }
-  Box OnWindow(int l, int t, int w, int h) const { return {S(l), S(t), S(w), S(h)}; }
-
-  // Limb order: left hand, right hand, left foot, right foot.
-  std::array<Box, 4> circles() const {
-    return {OnPanel(32, 73, 82, 81), OnPanel(231, 68, 82, 81), OnPanel(32, 216, 82, 81), OnPanel(231, 216, 82, 81)};
-  }
-  Box label() const { return OnWindow(72, 8, 226, 23); }
-  Box start() const { return OnWindow(379, 59, 75, 40); }
-  Box restart() const { return OnWindow(379, 304, 75, 25); }
-  Box exit() const { return OnWindow(379, 348, 75, 25); }
-
-  int dpi;
-};
+// A frame that one press of Start from four white circles may bring, when
+// no move is known yet.
+bool ShowsAMove(const TFrame& f) { return TMoves().WholeFromWhite(f); }
 
 // The fixture's helpers are public, for the tables of cases that use them.
 class Program : public ::testing::Test {
@@ -89,129 +59,163 @@ class Program : public ::testing::Test {
     std::string shell;              // a shell script that runs the program as "$@"
   };
 
+  // Why this program cannot run a scenario with these needs on this
+  // desktop; nullopt if it can. Whether clicks land, where that is in
+  // doubt, is tried once per run with a press held on Start.
+  static std::optional<std::string> Cannot(std::initializer_list<TNeed> needs) {
+    for (TNeed need : needs)
+      if (need != TNeed::ClicksLand)
+        if (auto why = WhyNot(g_run.program, g_run.desktop, need)) return why;
+    if (std::find(needs.begin(), needs.end(), TNeed::ClicksLand) == needs.end()) return std::nullopt;
+    std::optional<bool> tried;
+    if (ClicksInDoubt(g_run.program, g_run.desktop)) tried = ClicksLandHere();
+    return WhyNot(g_run.program, g_run.desktop, TNeed::ClicksLand, tried);
+  }
+
   // Starts the program and waits for its first frame. `dpi` is the density
   // it is expected to scale to; under Wine that is the prefix's setting.
   void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}, {}}); }
   void Start(int dpi, const Options& options) {
-    geometry = Geometry(dpi);
+    geometry = TGeometry(dpi);
     program.reset();
-    server = std::make_unique<e2e::TXServer>(options.server_dpi, g_desktop);
+    server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine()) SetWineDpi(dpi);
-    std::vector<std::string> command = g_command;
+    if (OnWine(g_run.program)) SetWineDpi(dpi);
+    std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
-    program = std::make_unique<e2e::TProgram>(*server, command, "Цветолов", options.env);
-    ASSERT_TRUE(e2e::WaitUntil([&] { return Circles() == std::array<Rgb, 4>{kWhite, kWhite, kWhite, kWhite}; }, 20s))
-        << "the four circles never showed white";
+    program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
+    ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && f.Blank(); }, kStartDeadline))
+        << "the first frame never showed four white circles and an empty move text";
   }
 
   void SetUp() override {
-    if (!g_unavailable.empty()) GTEST_SKIP() << g_unavailable;
+    if (!g_run.unavailable.empty()) GTEST_SKIP() << g_run.unavailable;
   }
 
   void TearDown() override {
     program.reset();
-    if (OnWine()) SetWineDpi(96);
+    if (OnWine(g_run.program)) SetWineDpi(96);
   }
 
   // Wine takes its density from the prefix, not from the X server; the
   // value goes back when the test ends, so that the prefix stays at 96.
   void SetWineDpi(int dpi) {
     if (dpi == wine_dpi_) return;
-    std::vector<std::string> reg = {g_wine, "reg"};
+    std::vector<std::string> reg = {g_run.wine, "reg"};
     const char* key = "HKCU\\Control Panel\\Desktop";
     if (dpi == 96) reg.insert(reg.end(), {"delete", key, "/v", "LogPixels", "/f"});
     else reg.insert(reg.end(), {"add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
-    ASSERT_EQ(e2e::RunCommand(reg, 60s), 0) << "could not set the prefix's density";
+    ASSERT_EQ(RunCommand(reg, 60s), 0) << "could not set the prefix's density";
     wine_dpi_ = dpi;
   }
 
-  std::array<Rgb, 4> Circles() const {
-    std::array<Rgb, 4> colours{};
-    const auto boxes = geometry.circles();
-    for (std::size_t i = 0; i < 4; ++i) colours[i] = program->Pixel(boxes[i].cx(), boxes[i].cy());
-    return colours;
+  TFrame Frame() const { return FrameOf(*program, geometry); }
+
+  // Waits for a frame that `whole` accepts; the last frame read, which is
+  // the one accepted unless the time ran out, is kept in `last`.
+  bool WaitFor(const std::function<bool(const TFrame&)>& whole, std::chrono::milliseconds timeout = kDeadline) {
+    return WaitUntil([&] { return whole(last = Frame()); }, timeout);
   }
 
-  std::vector<Rgb> LabelImage() const {
-    const auto b = geometry.label();
-    return program->Pixels(b.left, b.top, b.width, b.height);
+  void Press(const TBox& b) { program->Click(b.mid_x(), b.mid_y()); }
+
+  std::vector<Rgb> Look(const TBox& b) const { return program->Pixels(b.left, b.top, b.width, b.height); }
+
+  // A press held on a button, then taken off it and let go, which presses
+  // nothing. Held on a button that no input before it pressed, it is a
+  // barrier: the button looks pressed only once the program has worked off
+  // every input sent before. `released` is the button's look, not pressed.
+  bool HeldAndDraggedOff(const TBox& b, const std::vector<Rgb>& released,
+                         std::chrono::milliseconds timeout = kDeadline) {
+    program->MovePointer(b.mid_x(), b.mid_y());
+    program->ButtonDown();
+    const bool pressed = WaitUntil([&] { return LooksPressed(released, Look(b)); }, timeout);
+    program->MovePointer(geometry.client_width - 4, geometry.client_height - 4);
+    program->ButtonUp();
+    return pressed && WaitUntil([&] { return !LooksPressed(released, Look(b)); }, kDeadline);
   }
-
-  // The label and the circles, once they have stopped changing.
-  std::pair<std::vector<Rgb>, std::array<Rgb, 4>> Settled() const {
-    auto frame = std::make_pair(LabelImage(), Circles());
-    int same = 0;
-    e2e::WaitUntil(
-        [&] {
-          auto next = std::make_pair(LabelImage(), Circles());
-          same = next == frame ? same + 1 : 0;
-          frame = std::move(next);
-          return same >= 8;
-        },
-        5s);
-    return frame;
-  }
-
-  void Press(const Geometry::Box& b) { program->Click(b.left + b.width / 2, b.top + b.height / 2); }
-
-  bool AllWhite() const { return Circles() == std::array<Rgb, 4>{kWhite, kWhite, kWhite, kWhite}; }
-  bool AnyPainted() const { return !AllWhite(); }
-
-  // The circle and colour that one move text paints.
-  using Moves = std::map<std::vector<Rgb>, std::pair<std::size_t, Rgb>>;
 
   // One press of Start from four white circles, then Restart: it must paint
   // exactly one circle in a move colour, always the same for the same text,
   // and Restart must whiten it and leave the text.
-  void PressAndRestart(Moves& moves) {
-    Press(geometry.start());
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Start painted nothing";
-    const auto [label, circles] = Settled();
-    std::size_t painted = 0, count = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      if (circles[i] != kWhite) painted = i, ++count;
-    ASSERT_EQ(count, 1u);
-    ASSERT_TRUE(kMoveColours.count(circles[painted])) << std::hex << circles[painted];
-    const auto [it, added] = moves.try_emplace(label, painted, circles[painted]);
-    ASSERT_EQ(it->second, std::make_pair(painted, circles[painted])) << "one text painted two different moves";
-    Press(geometry.restart());
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Restart left a circle painted";
-    ASSERT_EQ(Settled().first, label) << "Restart changed the move text";
+  void PressAndRestart(TMoves& moves) {
+    Press(geometry.start);
+    ASSERT_TRUE(WaitFor([&](const TFrame& f) { return moves.WholeFromWhite(f); }))
+        << "Start did not paint one circle in a move colour with a text of its own: " << last.Describe();
+    moves.Learn(last);
+    const auto label = last.label;
+    Press(geometry.restart);
+    ASSERT_TRUE(WaitFor([&](const TFrame& f) { return f.AllWhite() && f.label == label; }))
+        << "Restart did not whiten the circles and keep the text: " << last.Describe();
   }
 
-  // The circles after a press, given those before it: the move's text
-  // names the one circle that changes.
-  void ExpectPressPainted(const Moves& moves, std::array<Rgb, 4>& before) {
-    const auto [label, circles] = Settled();
-    const auto move = moves.find(label);
-    ASSERT_NE(move, moves.end()) << "a text never seen before";
-    auto expected = before;
-    expected[move->second.first] = move->second.second;
-    ASSERT_EQ(circles, expected);
-    before = circles;
+  // One press of Start, from a frame whose text is a move seen before: the
+  // move its new text names changes the one circle it names. A press that
+  // calls the move already shown changes nothing, and then nothing changes
+  // for a stated time once the press has been taken.
+  void PressAndExpectItsMove(const TMoves& moves, TFrame& before) {
+    const auto taken = std::chrono::steady_clock::now();
+    const auto b = geometry.start;
+    program->MovePointer(b.mid_x(), b.mid_y());
+    const auto released = Look(b);
+    program->ButtonDown();
+    ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released, Look(b)); }, kDeadline)) << "Start never looked pressed";
+    program->ButtonUp();
+    std::optional<std::chrono::steady_clock::time_point> let_go;
+    ASSERT_TRUE(WaitFor([&](const TFrame& f) {
+      if (!let_go && !LooksPressed(released, Look(b))) let_go = std::chrono::steady_clock::now();
+      if (f != before) return moves.WholeAfter(before, f);
+      return let_go && std::chrono::steady_clock::now() - *let_go >= kRepeatQuiet;
+    })) << "a press did not paint the circle its text names, and only that: "
+        << last.Describe() << " after " << before.Describe() << ", "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - taken).count()
+        << " ms";
+    before = last;
   }
+  static constexpr auto kRepeatQuiet = 2s;
 
-  Geometry geometry{96};
-  std::unique_ptr<e2e::TXServer> server;
-  std::unique_ptr<e2e::TProgram> program;
+  TGeometry geometry{96};
+  std::unique_ptr<TXServer> server;
+  std::unique_ptr<TProgram> program;
+  TFrame last;
 
  private:
+  static bool ClicksLandHere();
   int wine_dpi_ = 96;
 };
 
+// A program of its own, started for the one press that tells whether
+// clicks land. A press that lands looks pressed within a second even
+// emulated; a shorter wait than the others', since where clicks do not land
+// each scenario that needs them waits it out.
+bool Program::ClicksLandHere() {
+  struct Probe : Program {
+    void TestBody() override {}
+  };
+  static std::optional<bool> landed;
+  if (!landed) {
+    Probe probe;
+    probe.Start();
+    landed = !::testing::Test::HasFatalFailure() &&
+             probe.HeldAndDraggedOff(probe.geometry.start, probe.Look(probe.geometry.start), 10s);
+  }
+  return *landed;
+}
+
 TEST_F(Program, StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack) {
   Start();
-  EXPECT_EQ(program->client_width(), 505);
-  EXPECT_EQ(program->client_height(), 427);
+  EXPECT_EQ(program->client_width(), geometry.client_width);
+  EXPECT_EQ(program->client_height(), geometry.client_height);
   const Rgb face = program->Pixel(5, 5);
-  for (Rgb p : LabelImage()) ASSERT_EQ(p, face) << "the move text is not empty";
-  for (const auto& c : geometry.circles()) {
+  for (Rgb p : Frame().label) ASSERT_EQ(p, face) << "the move text is not empty";
+  for (const auto& c : geometry.circles) {
+    const int across = std::min(c.width, c.height);
     EXPECT_EQ(program->Pixel(c.cx(), c.cy()), kWhite);
     EXPECT_EQ(program->Pixel(c.left, c.cy()), kBlack) << "outline at the circle's left";
     EXPECT_EQ(program->Pixel(c.cx(), c.top), kBlack) << "outline at the circle's top";
-    EXPECT_EQ(program->Pixel(c.left + 80, c.cy()), kBlack) << "outline at the circle's right";
-    EXPECT_EQ(program->Pixel(c.left + 81, c.cy()), program->Pixel(c.left - 2, c.cy())) << "the box's last column is empty";
+    EXPECT_EQ(program->Pixel(c.left + across - 1, c.cy()), kBlack) << "outline at the circle's right";
+    EXPECT_EQ(program->Pixel(c.left + c.width - 1, c.cy()), program->Pixel(c.left - 2, c.cy()))
+        << "the box's last column is empty";
     EXPECT_NE(program->Pixel(c.left + 3, c.top + 3), kWhite) << "the box's corner is not filled";
   }
 }
@@ -221,325 +225,338 @@ TEST_F(Program, StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack) {
 // and over many presses all sixteen moves turn up. Without Restart, a press
 // changes only the circle its text names.
 TEST_F(Program, EachPressPaintsTheCircleAndColourThatItsTextNames) {
+  if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
-  Moves moves;
+  TMoves moves;
   for (int n = 0; n < 200; ++n) {
     SCOPED_TRACE(n);
     ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
   }
   ASSERT_EQ(moves.size(), 16u) << "not every move turned up in 200 presses";
-  std::set<std::pair<std::size_t, Rgb>> distinct;
-  for (const auto& [label, move] : moves) distinct.insert(move);
-  EXPECT_EQ(distinct.size(), 16u);
+  EXPECT_EQ(moves.Distinct().size(), 16u) << "two texts paint the same move";
 
-  auto before = Circles();
+  auto before = Frame();
   for (int n = 0; n < 30; ++n) {
     SCOPED_TRACE(n);
-    Press(geometry.start());
-    ASSERT_NO_FATAL_FAILURE(ExpectPressPainted(moves, before));
+    ASSERT_NO_FATAL_FAILURE(PressAndExpectItsMove(moves, before));
   }
 }
 
 // 10,000 presses of Start at full speed, with Restart after every tenth:
 // bursts of a hundred presses sent without waiting for the program, which
 // must keep up; its last frame shows its last move, and it holds no more
-// memory than after the first hundred. (Between bursts the program may go
-// idle, so that a backlog of thousands of queued clicks is not mistaken for
-// memory that the presses keep.)
+// memory than after the first hundred. (After each burst the program
+// works off its backlog, so that thousands of queued clicks are not
+// mistaken for memory that the presses keep.)
 TEST_F(Program, SoakOfTenThousandPresses) {
+  if (auto why = Cannot({TNeed::ClicksLand, TNeed::LongRun})) GTEST_SKIP() << *why;
   Start();
-  Moves moves;
+  TMoves moves;
   for (int n = 0; moves.size() < 16; ++n) {  // learn every text's move
     ASSERT_LT(n, 1000) << "not every move turned up";
     ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
   }
+  // Exit, which no burst presses, held after a burst looks pressed once the
+  // program has worked the burst off.
+  const auto exit_look = Look(geometry.exit);
   auto burst = [&](int first) {
     for (int n = first; n < first + 100; ++n) {
-      Press(geometry.start());
-      if (n % 10 == 9 && n + 1 < 10000) Press(geometry.restart());
+      Press(geometry.start);
+      if (n % 10 == 9 && n + 1 < 10000) Press(geometry.restart);
     }
-    program->MovePointer(geometry.S(480), geometry.S(20));  // off the buttons' hover tracking
-    return program->WaitIdle(500ms, 120s);
+    return HeldAndDraggedOff(geometry.exit, exit_look);
   };
   ASSERT_TRUE(burst(0)) << "the program did not keep up with the first hundred presses";
   const long baseline_kb = program->ResidentKb();
   for (int first = 100; first < 10000; first += 100)
     ASSERT_TRUE(burst(first)) << "the program did not keep up after " << first << " presses";
   // The last press was Start: its text names a circle that shows its colour.
-  const auto [label, circles] = Settled();
-  const auto last = moves.find(label);
-  ASSERT_NE(last, moves.end()) << "the last frame shows a text never seen before";
-  EXPECT_EQ(circles[last->second.first], last->second.second) << "the last frame does not show the last move";
+  EXPECT_TRUE(WaitFor([&](const TFrame& f) {
+    const auto shown = moves.Of(f.label);
+    return shown && f.circles[shown->first] == shown->second;
+  })) << "the last frame does not show a move: "
+      << last.Describe();
   const long after_kb = program->ResidentKb();
   std::printf("resident memory: %ld KB after 100 presses, %ld KB after 10000\n", baseline_kb, after_kb);
   EXPECT_LE(after_kb, std::max(baseline_kb + baseline_kb / 100, baseline_kb + 256)) << "memory grew with presses";
   // And it still answers at once.
-  Press(geometry.restart());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "no longer answers Restart";
-  auto before = Circles();
-  Press(geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "no longer answers Start";
-  ASSERT_NO_FATAL_FAILURE(ExpectPressPainted(moves, before));
+  Press(geometry.restart);
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite(); })) << "no longer answers Restart";
+  ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
 }
 
 // A game from start to Exit in one run, for the sanitizer and leak checks:
-// the process must end with code 0 and nothing reported.
+// two hundred presses of Start sent at once leave a move shown, Restart
+// whitens it, and the process ends with code 0 and nothing reported.
 TEST_F(Program, AFullGameEndsCleanly) {
+  if (auto why = Cannot({TNeed::ClicksLand})) GTEST_SKIP() << *why;
   Start();
-  for (int n = 0; n < 200; ++n) Press(geometry.start());
-  Settled();
-  Press(geometry.restart());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 60s));
-  Press(geometry.exit());
+  for (int n = 0; n < 200; ++n) Press(geometry.start);
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.Painted() > 0 && f.InMoveColours() && !f.Blank(); }, 120s))
+      << "two hundred presses of Start showed no move: " << last.Describe();
+  Press(geometry.restart);
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && !f.Blank(); }, 120s))
+      << "Restart did not whiten the circles and keep a text: " << last.Describe();
+  Press(geometry.exit);
   EXPECT_EQ(program->WaitExit(60s), 0);
 }
 
 // Only the primary mouse button presses a button, as push buttons do on
 // every platform: a middle or a secondary click on Start paints nothing, and
-// on Exit closes nothing.
+// on Exit closes nothing. A press held on Restart after them looks pressed
+// only once they have been taken; then nothing has changed.
 TEST_F(Program, OnlyThePrimaryMouseButtonPressesAButton) {
+  if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
-  const auto start = geometry.start(), exit = geometry.exit();
+  const auto first = Frame();
+  const auto restart_look = Look(geometry.restart);
   for (unsigned button : {2u, 3u}) {
-    program->Click(start.left + start.width / 2, start.top + start.height / 2, button);
-    program->Click(exit.left + exit.width / 2, exit.top + exit.height / 2, button);
+    program->Click(geometry.start.mid_x(), geometry.start.mid_y(), button);
+    program->Click(geometry.exit.mid_x(), geometry.exit.mid_y(), button);
   }
-  EXPECT_FALSE(e2e::WaitUntil([&] { return !program->Running() || AnyPainted(); }, 3s))
-      << "a middle or a secondary click pressed a button";
-  ASSERT_TRUE(program->Running());
-  Press(start);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "the primary button did not press Start";
-  Press(exit);
-  EXPECT_EQ(program->WaitExit(20s), 0);
+  ASSERT_TRUE(HeldAndDraggedOff(geometry.restart, restart_look))
+      << "the program did not take a press held on Restart after the clicks";
+  ASSERT_TRUE(program->Running()) << "a middle or a secondary click on Exit closed the window";
+  EXPECT_EQ(Frame(), first) << "a middle or a secondary click on Start pressed it";
+  Press(geometry.start);
+  EXPECT_TRUE(WaitFor([&](const TFrame& f) { return ShowsAMove(f); }))
+      << "the primary button did not press Start: " << last.Describe();
+  Press(geometry.exit);
+  EXPECT_EQ(program->WaitExit(kDeadline), 0);
 }
 
 // Every way there is to close the window ends the program with code 0.
-// Alt+F4 and the window menu are the window's own under Wine and the window
-// manager's on Linux, so a bare server has none.
 TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
-  enum class Needs { Nothing, Keyboard, WindowKeys, Windows };
-  struct Route {
+  const struct Route {
     const char* what;
-    Needs needs;
+    std::vector<TNeed> needs;
     std::function<void(Program&)> close;
-  };
-  const Route routes[] = {
-      {"Exit clicked", Needs::Nothing, [](Program& t) { t.Press(t.geometry.exit()); }},
-      {"Tab to Exit, then Space", Needs::Keyboard,
+  } routes[] = {
+      {"Exit clicked", {TNeed::ClicksLand}, [](Program& t) { t.Press(t.geometry.exit); }},
+      {"Tab to Exit, then Space", {},
        [](Program& t) {
          t.program->Key("Tab");
          t.program->Key("space");
        }},
-      {"the window manager's close request", Needs::Nothing, [](Program& t) { t.program->RequestClose(); }},
-      {"Alt+F4", Needs::WindowKeys, [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
-      {"the window menu's Close: Alt+Space, then C", Needs::WindowKeys,
+      {"the window manager's close request", {}, [](Program& t) { t.program->RequestClose(); }},
+      {"Alt+F4", {TNeed::WindowKeys},
+       [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
+      {"the window menu's Close: Alt+Space, then C", {TNeed::WindowKeys},
        [](Program& t) {
          t.program->Key("space", std::vector<const char*>{"Alt_L"});
          std::this_thread::sleep_for(500ms);  // the menu opens
          t.program->Key("c");
        }},
-      {"WM_CLOSE", Needs::Windows,
-       [](Program&) { ASSERT_EQ(e2e::RunCommand(UnderLauncher({g_helper, "--close"}), 60s), 0); }},
+      {"WM_CLOSE", {TNeed::WindowsMessages},
+       [](Program&) { ASSERT_EQ(RunCommand(UnderLauncher({g_run.helper, "--close"}), 60s), 0); }},
   };
-  const bool keyboard = HasKeyboard();
+  int tried = 0;
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
-    const bool here = route.needs == Needs::Nothing || (route.needs == Needs::Keyboard && keyboard) ||
-                      (route.needs == Needs::WindowKeys && keyboard && (OnWine() || g_desktop == e2e::TDesktop::Openbox)) ||
-                      (route.needs == Needs::Windows && OnWine());
-    if (!here) {
-      std::printf("not on this platform and desktop: %s\n", route.what);
+    std::optional<std::string> why;
+    for (TNeed need : route.needs)
+      if (!why) why = Cannot({need});
+    if (why) {
+      std::printf("not here: %s: %s\n", route.what, why->c_str());
       continue;
     }
+    ++tried;
     ASSERT_NO_FATAL_FAILURE(Start());
-    Press(geometry.start());
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+    program->Key("space");  // Start has the focus: a game under way
+    ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
+        << "Space on Start showed no move: " << last.Describe();
     route.close(*this);
-    EXPECT_EQ(program->WaitExit(20s), 0);
+    EXPECT_EQ(program->WaitExit(kDeadline), 0);
   }
+  EXPECT_GT(tried, 0);
 }
 
-TEST_F(Program, KeyboardSpaceEnterAndTabWorkTheButtonsInTabOrder) {
-  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
-  Start();
-  program->Key("space");  // Start has the focus from the beginning
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Space did not press Start";
-  program->Key("Escape");
-  ASSERT_EQ(program->WaitExit(500ms), std::nullopt) << "Escape closed the window";
-  program->Key("Tab");  // Exit
-  program->Key("Tab");  // Restart
-  program->Key("space");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Space did not press Restart";
-  program->Key("Tab");  // Start again
-  program->Key("Return");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Enter did not press Start";
-  program->Key("Tab", true);  // back to Restart
-  program->Key("Return");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Shift+Tab, Enter did not press Restart";
-  ASSERT_TRUE(program->Running());
-  program->Key("Tab");  // Start
-  program->Key("Tab");  // Exit
-  program->Key("Return");
-  EXPECT_EQ(program->WaitExit(20s), 0) << "Enter on Exit did not end the program";
-}
-
-// The arrow keys move the focus as Tab and Shift+Tab do, round the three
-// buttons.
-TEST_F(Program, ArrowKeysMoveTheFocusRoundTheButtons) {
-  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
-  Start();
-  program->Key("Down");  // Exit
-  program->Key("Right");  // Restart
-  program->Key("Right");  // Start, round the end
-  program->Key("space");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "Down, Right, Right did not come to Start";
-  program->Key("Left");  // Restart, round the start
-  program->Key("space");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Left from Start did not come to Restart";
-  program->Key("Up");  // Exit
-  program->Key("Return");
-  EXPECT_EQ(program->WaitExit(20s), 0) << "Up from Restart did not come to Exit";
+// The keyboard works the buttons as in a dialog: Start has the focus at
+// first; Tab and Shift+Tab, and the arrows, move it round Start, Exit and
+// Restart; Space and Enter press the focused button; Escape does nothing.
+// Each row is a game of its own; each step says what its keys must do.
+TEST_F(Program, TheKeyboardWorksTheButtonsInTabOrder) {
+  enum class TEffect { Paints, Whitens, Nothing, Exits };
+  struct Step {
+    std::vector<std::vector<const char*>> keys;  // each key, after the modifiers held with it
+    TEffect effect;
+    const char* what;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+  } games[] = {
+      {"Tab, Space and Enter",
+       {{{{"space"}}, TEffect::Paints, "Space on Start, focused from the beginning"},
+        {{{"Escape"}}, TEffect::Nothing, "Escape"},
+        {{{"Tab"}, {"Tab"}, {"space"}}, TEffect::Whitens, "Tab, Tab to Restart, Space"},
+        {{{"Tab"}, {"Return"}}, TEffect::Paints, "Tab to Start, Enter"},
+        {{{"Shift_L", "Tab"}, {"Return"}}, TEffect::Whitens, "Shift+Tab back to Restart, Enter"},
+        {{{"Tab"}, {"Tab"}, {"Return"}}, TEffect::Exits, "Tab, Tab to Exit, Enter"}}},
+      {"the arrow keys",
+       {{{{"Down"}, {"Right"}, {"Right"}, {"space"}}, TEffect::Paints, "Down to Exit, Right to Restart, Right round to Start"},
+        {{{"Left"}, {"space"}}, TEffect::Whitens, "Left from Start round to Restart"},
+        {{{"Up"}, {"Return"}}, TEffect::Exits, "Up from Restart to Exit"}}},
+  };
+  for (const auto& game : games) {
+    SCOPED_TRACE(game.what);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    for (const Step& step : game.steps) {
+      SCOPED_TRACE(step.what);
+      const auto before = Frame();
+      for (const auto& key : step.keys)
+        program->Key(key.back(), std::vector<const char*>(key.begin(), key.end() - 1));
+      switch (step.effect) {
+        case TEffect::Paints:
+          ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
+          break;
+        case TEffect::Whitens:
+          ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && !f.Blank(); })) << last.Describe();
+          break;
+        case TEffect::Nothing:
+          // Nothing to wait for: the window stays, and its circles, for a
+          // stated time. (Its text may still be on its way from the step
+          // before.)
+          ASSERT_EQ(program->WaitExit(500ms), std::nullopt) << "the window closed";
+          ASSERT_EQ(Frame().circles, before.circles);
+          break;
+        case TEffect::Exits: ASSERT_EQ(program->WaitExit(kDeadline), 0); break;
+      }
+    }
+  }
 }
 
 // A push button takes a held key as on Windows: Space shows it pressed and
 // presses it once, on release, however long it is held; Enter presses it
 // at once and again with every repeat of the key.
 TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
-  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
+  if (auto why = Cannot({TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
-  const auto b = geometry.start();
-  const auto button = [&] { return program->Pixels(b.left, b.top, b.width, b.height); };
-  const auto released = button();
+  const auto released = Look(geometry.start);
+  const auto first = Frame();
   program->KeyDown("space");
-  const auto empty_label = LabelImage();
-  int label_changes = 0;
+  ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released, Look(geometry.start)); }, kDeadline))
+      << "Start did not look plainly pressed while Space was held";
+  // Held for a stated time: it presses nothing until it is let go.
   const auto until = std::chrono::steady_clock::now() + 2s;
-  // Plainly pressed: a quarter of the button or more changes by more than
-  // a faint shade (24 levels of a channel).
-  const auto plainly_pressed = [&](const std::vector<Rgb>& now) {
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < now.size(); ++i)
-      for (int shift : {0, 8, 16})
-        if (std::abs(int(now[i] >> shift & 0xFF) - int(released[i] >> shift & 0xFF)) > 24) {
-          ++changed;
-          break;
-        }
-    return changed * 4 >= now.size();
-  };
-  bool looked_pressed = false;
+  int changes = 0;
   while (std::chrono::steady_clock::now() < until) {
-    looked_pressed = looked_pressed || plainly_pressed(button());
-    if (LabelImage() != empty_label || !AllWhite()) ++label_changes;
+    if (Frame() != first) ++changes;
     std::this_thread::sleep_for(20ms);
   }
-  EXPECT_TRUE(looked_pressed) << "Start did not look plainly pressed while Space was held";
-  EXPECT_EQ(label_changes, 0) << "a held Space pressed Start before it was let go";
+  EXPECT_EQ(changes, 0) << "a held Space pressed Start before it was let go";
   program->KeyUp("space");
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s)) << "letting Space go did not press Start";
-  auto frame = Settled();
-  const auto painted = std::count_if(frame.second.begin(), frame.second.end(), [](Rgb c) { return c != kWhite; });
-  EXPECT_EQ(painted, 1) << "more than one press for one held Space";
-  EXPECT_TRUE(e2e::WaitUntil([&] { return button() == released; }, 5s)) << "Start still looks pressed";
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
+      << "letting Space go did not press Start: " << last.Describe();
+  auto label = last.label;
+  EXPECT_TRUE(WaitUntil([&] { return Look(geometry.start) == released; }, kDeadline)) << "Start still looks pressed";
 
   program->KeyDown("Return");
   int presses = 0;
-  auto label = frame.first;
   const auto enter_until = std::chrono::steady_clock::now() + 2s;
   while (std::chrono::steady_clock::now() < enter_until) {
-    const auto now = LabelImage();
+    const auto now = Frame().label;
     if (now != label) ++presses, label = now;
     std::this_thread::sleep_for(5ms);
   }
   program->KeyUp("Return");
-  std::printf("a held Space: %d frames changed in 2 s, %ld circle painted on release; "
-              "a held Enter: %d new move texts seen in 2 s\n",
-              label_changes, static_cast<long>(painted), presses);
+  std::printf("a held Space: %d frames changed in 2 s; a held Enter: %d new move texts seen in 2 s\n", changes,
+              presses);
   EXPECT_GE(presses, 3) << "a held Enter did not go on pressing Start";
 }
 
 TEST_F(Program, TwoCopiesRunIndependently) {
-  if (g_desktop == e2e::TDesktop::Weston)
-    GTEST_SKIP() << "weston places X windows itself and moves none on request, so two copies overlap";
+  if (auto why = Cannot({TNeed::ClicksLand, TNeed::MovedOnRequest, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
-  e2e::TProgram second(*server, g_command, "Цветолов");
-  // Side by side, wherever a window manager placed them.
+  TProgram second(*server, g_run.command, "Цветолов");
+  // Side by side, wherever a window manager placed them; clicked only once
+  // both are where they were asked to go, so that the program has the
+  // move before the click.
   program->Move(0, 0);
-  second.Move(600, 300);
-  auto second_circles = [&] { return second.Pixel(geometry.circles()[0].cx(), geometry.circles()[0].cy()); };
-  ASSERT_TRUE(e2e::WaitUntil([&] { return second_circles() == kWhite; }, 20s));
-  for (Rgb p : second.Pixels(geometry.label().left, geometry.label().top, geometry.label().width, 2))
-    ASSERT_EQ(p, second.Pixel(5, 5)) << "the second copy does not start with an empty move text";
-  Press(geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
-  Press(geometry.exit());
-  EXPECT_EQ(program->WaitExit(20s), 0);
+  second.Move(640, 300);
+  ASSERT_TRUE(WaitUntil([&] { return program->Position().first < 100 && second.Position().first >= 640; }, kDeadline))
+      << "the copies were not moved side by side: " << program->Position().first << " and "
+      << second.Position().first;
+  Press(geometry.start);
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
+  const auto second_frame = FrameOf(second, geometry);
+  EXPECT_TRUE(second_frame.AllWhite() && second_frame.Blank()) << "a press in one copy showed in the other";
+  Press(geometry.exit);
+  EXPECT_EQ(program->WaitExit(kDeadline), 0);
   EXPECT_TRUE(second.Running()) << "closing one copy ended the other";
   second.RequestClose();
-  EXPECT_EQ(second.WaitExit(20s), 0);
+  EXPECT_EQ(second.WaitExit(kDeadline), 0);
 }
 
 // Resizing the window, and under a window manager maximising it as a user
-// would (EWMH), moves nothing inside.
+// would (EWMH), moves nothing inside: the frame comes back as it was.
 TEST_F(Program, ResizingTheWindowMovesNothing) {
+  if (auto why = Cannot({TNeed::ClicksLand})) GTEST_SKIP() << *why;
   Start();
-  Press(geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
-  const auto frame = Settled();
+  Press(geometry.start);
+  ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
+  const auto frame = last;
   program->Resize(900, 700);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->client_width() == 900; }, 10s));
-  EXPECT_EQ(Settled(), frame);
+  ASSERT_TRUE(WaitUntil([&] { return program->client_width() == 900; }, kDeadline));
+  EXPECT_TRUE(WaitFor([&](const TFrame& f) { return f == frame; })) << "enlarging moved something: " << last.Describe();
   program->Resize(300, 200);
-  ASSERT_TRUE(e2e::WaitUntil([&] { return program->client_width() == 300; }, 10s));
-  const auto left_hand = geometry.circles()[0];  // the one circle still inside
-  EXPECT_EQ(program->Pixel(left_hand.cx(), left_hand.cy()), frame.second[0]) << "the left-hand circle moved";
-  if (server->HasWindowManager()) {
+  ASSERT_TRUE(WaitUntil([&] { return program->client_width() == 300; }, kDeadline));
+  const auto left_hand = geometry.circles[0];  // the one circle still inside
+  EXPECT_TRUE(WaitUntil([&] { return program->Pixel(left_hand.cx(), left_hand.cy()) == frame.circles[0]; }, kDeadline))
+      << "the left-hand circle moved";
+  if (auto why = Cannot({TNeed::Maximized})) {
+    std::printf("not here: maximising: %s\n", why->c_str());
+  } else {
     program->Maximize();
-    ASSERT_TRUE(e2e::WaitUntil([&] { return program->client_width() > 900; }, 10s)) << "the window was not maximised";
-    EXPECT_EQ(Settled(), frame) << "maximising moved something";
+    ASSERT_TRUE(WaitUntil([&] { return program->client_width() > 900; }, kDeadline)) << "the window was not maximised";
+    EXPECT_TRUE(WaitFor([&](const TFrame& f) { return f == frame; }))
+        << "maximising moved something: " << last.Describe();
   }
 }
 
-// The whole layout at a density: the client area, the four circles in
-// their scaled places, and Start pressed where it now stands.
-void ExpectScaledLayout(Program& t, int width, int height) {
-  EXPECT_EQ(t.program->client_width(), width);
-  EXPECT_EQ(t.program->client_height(), height);
-  for (const auto& c : t.geometry.circles()) {
-    EXPECT_EQ(t.program->Pixel(c.left, c.cy()), kBlack) << "outline at the scaled circle's left";
-    const int across = std::min(c.width, c.height);
-    EXPECT_EQ(t.program->Pixel(c.left + across - 1, c.cy()), kBlack) << "outline at the scaled circle's right";
-    EXPECT_EQ(t.program->Pixel(c.cx(), c.cy()), kWhite);
-  }
-  t.Press(t.geometry.start());
-  ASSERT_TRUE(e2e::WaitUntil([&] { return t.AnyPainted(); }, 10s)) << "the scaled Start button did not work";
-  const Rgb face = t.program->Pixel(3, 3);
-  const auto label = t.LabelImage();
-  EXPECT_GT(std::count_if(label.begin(), label.end(), [&](Rgb p) { return p != face; }), 0);
-  t.Press(t.geometry.restart());
-  EXPECT_TRUE(e2e::WaitUntil([&] { return t.AllWhite(); }, 10s)) << "the scaled Restart button did not work";
-}
-
-// On a screen of 144 dots per inch (under Wine: with the prefix set to 144,
-// since Wine takes its density from there).
-TEST_F(Program, AHighDensityScreenScalesTheWholeLayout) {
-  if (g_desktop == e2e::TDesktop::Weston && !OnWine())
-    GTEST_SKIP() << "weston's Xwayland keeps a screen of 96 dpi; there the desktop's Xft.dpi sets the density";
-  Start(144);
-  ExpectScaledLayout(*this, 758, 641);
-}
-
-// A desktop sets its scaling as the X resource Xft.dpi, whatever the
-// screen's physical density; the window follows it.
-TEST_F(Program, TheDesktopsDensitySettingScalesTheWholeLayout) {
-  if (OnWine()) GTEST_SKIP() << "Wine takes its density from the prefix, not from the X resources";
+// The whole layout follows the density that the desktop gives: the client
+// area, the four circles in their scaled places, and Start and Restart
+// pressed where they now stand. The density comes from the X screen's own
+// (under Wine: from the prefix, which Wine reads instead), or from the
+// desktop's setting Xft.dpi, whatever the screen's.
+TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
+  if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   const struct {
-    int dpi, width, height;
-  } cases[] = {{120, 631, 534}, {144, 758, 641}, {192, 1010, 854}};
+    const char* what;
+    TNeed need;
+    int dpi;
+  } cases[] = {
+      {"a screen of 144 dpi", TNeed::ScreenDensity, 144},
+      {"Xft.dpi 120", TNeed::ResourceDensity, 120},
+      {"Xft.dpi 144", TNeed::ResourceDensity, 144},
+      {"Xft.dpi 192", TNeed::ResourceDensity, 192},
+  };
+  int tried = 0;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.dpi);
-    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}, {}}));
-    ExpectScaledLayout(*this, c.width, c.height);
+    SCOPED_TRACE(c.what);
+    if (auto why = Cannot({c.need})) {
+      std::printf("not here: %s: %s\n", c.what, why->c_str());
+      continue;
+    }
+    ++tried;
+    Options options{c.dpi, {}, {}, {}};
+    if (c.need == TNeed::ResourceDensity) options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}, {}};
+    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options));
+    EXPECT_EQ(program->client_width(), geometry.client_width);
+    EXPECT_EQ(program->client_height(), geometry.client_height);
+    for (const auto& circle : geometry.circles) {
+      const int across = std::min(circle.width, circle.height);
+      EXPECT_EQ(program->Pixel(circle.left, circle.cy()), kBlack) << "outline at the scaled circle's left";
+      EXPECT_EQ(program->Pixel(circle.left + across - 1, circle.cy()), kBlack) << "outline at the scaled circle's right";
+    }
+    Press(geometry.start);
+    ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
+        << "the scaled Start button did not work: " << last.Describe();
+    Press(geometry.restart);
+    EXPECT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && !f.Blank(); }))
+        << "the scaled Restart button did not work: " << last.Describe();
   }
+  if (tried == 0) GTEST_SKIP() << "no way to set the density reaches this program here";
 }
 
 // The title reads the same in _NET_WM_NAME and in the legacy properties
@@ -565,8 +582,7 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
 // its number, and an X error that any other client can cause; a soft stack
 // limit too small for fontconfig.
 TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
-  if (OnWine()) GTEST_SKIP() << "a Windows program under Wine keeps to the prefix";
-  if (!HasKeyboard()) GTEST_SKIP() << kNoKeyboard;
+  if (auto why = Cannot({TNeed::ToolkitFiles, TNeed::ClicksLand})) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
   const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };
@@ -623,14 +639,15 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
     const auto before = listing(dir);
     ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {"HOME=" + dir.string()}, c.shell}));
     program->Key("space");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AnyPainted(); }, 10s));
+    ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
     if (c.meanwhile) c.meanwhile(*this);
     program->Key("Tab");
     program->Key("Right");
     program->Key("Return");
-    ASSERT_TRUE(e2e::WaitUntil([&] { return AllWhite(); }, 10s)) << "Restart did not whiten the circles";
-    Press(geometry.exit());
-    EXPECT_EQ(program->WaitExit(20s), 0);
+    ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && !f.Blank(); }))
+        << "Restart did not whiten the circles: " << last.Describe();
+    Press(geometry.exit);
+    EXPECT_EQ(program->WaitExit(kDeadline), 0);
     EXPECT_EQ(listing(dir), before) << "the program changed its home";
   };
   for (const auto& c : cases) {
@@ -649,91 +666,4 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   EXPECT_EQ(fs::last_write_time(system_settings, none), system_before) << system_settings << " was written";
 }
 
-// Not a scenario: the picture at the top of the README, the real window in
-// a server at 96 DPI after `presses` presses of Start (with none, the first
-// frame), saved as a PNG once it has stopped changing.
-int TakeScreenshot(const std::string& path, int presses) {
-  e2e::TXServer server(96, g_desktop);
-  e2e::TProgram program(server, g_command, "Цветолов");
-  const Geometry geometry(96);
-  const auto whole = [&] { return program.Pixels(0, 0, program.client_width(), program.client_height()); };
-  auto settle = [&] {
-    auto frame = whole();
-    int same = 0;
-    return e2e::WaitUntil(
-        [&] {
-          auto next = whole();
-          same = next == frame ? same + 1 : 0;
-          frame = std::move(next);
-          return same >= 8;
-        },
-        20s);
-  };
-  const auto circle = geometry.circles()[0];
-  if (!e2e::WaitUntil([&] { return program.Pixel(circle.cx(), circle.cy()) == kWhite; }, 20s) || !settle()) {
-    std::fprintf(stderr, "the window never showed its first frame\n");
-    return 1;
-  }
-  const auto start = geometry.start();
-  for (int n = 0; n < presses; ++n) {
-    program.Click(start.left + start.width / 2, start.top + start.height / 2);
-    settle();
-  }
-  program.SaveScreenshot(path);
-  return 0;
-}
-
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  int i = 1;
-  std::string skip_unless, screenshot, presses = "6";
-  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
-    const std::string arg = argv[i];
-    auto option = [&](const char* name, std::string& value) {
-      const bool matches = arg.rfind(name, 0) == 0;
-      if (matches) value = arg.substr(std::string(name).size());
-      return matches;
-    };
-    std::string desktop;
-    option("--screenshot=", screenshot) || option("--presses=", presses) || option("--wine=", g_wine) ||
-        option("--helper=", g_helper) || option("--skip-unless=", skip_unless) || option("--desktop=", desktop);
-    if (!desktop.empty()) {
-      const auto named = e2e::DesktopNamed(desktop);
-      if (!named) {
-        std::fprintf(stderr, "%s: no desktop named %s (bare, openbox, weston)\n", argv[0], desktop.c_str());
-        return 2;
-      }
-      g_desktop = *named;
-    }
-  }
-  for (++i; i < argc; ++i) g_command.emplace_back(argv[i]);
-  // Under Wine: none of its chatter, and no offer to install Mono or Gecko
-  // into the prefix, unless the caller says otherwise.
-  if (!g_wine.empty()) {
-    setenv("WINEDEBUG", "-all", 0);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 0);
-  }
-  // Window titles are decoded from X's encodings into UTF-8.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-  // A check that says whether this machine can run the program at all; if
-  // it cannot, every scenario is skipped with the check's own words.
-  if (!skip_unless.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::string output;
-    if (FILE* check = popen((skip_unless + " 2>&1").c_str(), "r")) {
-      char buffer[256];
-      while (std::fgets(buffer, sizeof buffer, check)) output += buffer;
-      if (pclose(check) != 0) g_unavailable = output.empty() ? skip_unless + " failed" : output;
-    }
-  }
-  if (g_command.empty() && !GTEST_FLAG_GET(list_tests)) {
-    std::fprintf(stderr,
-                 "usage: %s [--desktop=bare|openbox|weston] [--wine=WINE] [--helper=EXE] [--skip-unless=CHECK] "
-                 "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
-                 argv[0]);
-    return 2;
-  }
-  if (!screenshot.empty()) return TakeScreenshot(screenshot, std::stoi(presses));
-  return RUN_ALL_TESTS();
-}

@@ -1,0 +1,70 @@
+#include "capabilities.h"
+
+namespace e2e {
+
+std::optional<TProgramKind> ProgramNamed(const std::string& name) {
+  for (TProgramKind k : {TProgramKind::Linux, TProgramKind::Wine64, TProgramKind::Wine32})
+    if (name == NameOf(k)) return k;
+  return std::nullopt;
+}
+
+const char* NameOf(TProgramKind kind) {
+  switch (kind) {
+    case TProgramKind::Linux: return "linux";
+    case TProgramKind::Wine64: return "wine64";
+    case TProgramKind::Wine32: return "wine32";
+  }
+  return "";
+}
+
+bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) { return OnWine(kind) && desktop == TDesktop::Weston; }
+
+std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed need, std::optional<bool> clicks_tried) {
+  const bool wine = OnWine(kind);
+  const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway;
+  switch (need) {
+    case TNeed::WindowKeys:
+      // Under Wine they are the window's own; on Linux, the window
+      // manager's, and only openbox binds them.
+      if (wine || desktop == TDesktop::Openbox) return std::nullopt;
+      return std::string("Alt+F4 and the window menu belong to the window manager, and ") +
+             (desktop == TDesktop::Bare ? "a bare server has none" : std::string(NameOf(desktop)) + " binds neither");
+    case TNeed::WindowsMessages:
+      if (wine) return std::nullopt;
+      return "a Linux program has no Windows messages";
+    case TNeed::MovedOnRequest:
+      if (!wayland) return std::nullopt;
+      return std::string(NameOf(desktop)) + " places X windows itself and moves none on request, so two copies overlap";
+    case TNeed::Maximized:
+      if (desktop == TDesktop::Bare) return "a bare server has no window manager to maximise a window";
+      if (desktop == TDesktop::Sway)
+        return "sway has no maximised state: a window is tiled, floating or full-screen, and "
+               "_NET_WM_STATE_MAXIMIZED_* is ignored";
+      return std::nullopt;
+    case TNeed::ScreenDensity:
+      if (wine) return std::nullopt;  // Wine's comes from the prefix, which the scenario sets
+      if (!wayland) return std::nullopt;
+      return std::string(NameOf(desktop)) + "'s Xwayland keeps a screen of 96 dpi; there Xft.dpi sets the density";
+    case TNeed::ResourceDensity:
+      if (!wine) return std::nullopt;
+      return "Wine takes its density from the prefix, not from the X resources";
+    case TNeed::ToolkitFiles:
+      if (!wine) return std::nullopt;
+      return "a Windows program under Wine keeps to the prefix";
+    case TNeed::ClicksLand:
+      if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
+      return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "
+             "('ignoring old serial' under WINEDEBUG=+event,+x11drv), and then takes the client area to be where it "
+             "was before the frame: a press held on Start did not press it";
+    case TNeed::LongRun:
+      if (desktop == TDesktop::Bare) return std::nullopt;
+      return "the soak runs on the bare server only: no desktop takes part in it, and it takes minutes";
+    case TNeed::EveryDesktopTime:
+      if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
+      return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
+             "on the bare server only";
+  }
+  return std::nullopt;
+}
+
+}  // namespace e2e

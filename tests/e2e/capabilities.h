@@ -1,0 +1,43 @@
+// What each program can do on each desktop: one record, which every
+// scenario asks before it starts, and which says why when the answer is no.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "desktop.h"
+
+namespace e2e {
+
+// The three programs: the Linux one, the 64-bit twin under wine64, and the
+// 32-bit product under i386 Wine on qemu.
+enum class TProgramKind { Linux, Wine64, Wine32 };
+std::optional<TProgramKind> ProgramNamed(const std::string& name);
+const char* NameOf(TProgramKind kind);
+inline bool OnWine(TProgramKind kind) { return kind != TProgramKind::Linux; }
+
+// What a scenario needs of its program and desktop beyond a window, a
+// pointer and a keyboard, which every desktop here has.
+enum class TNeed {
+  WindowKeys,        // Alt+F4 and the window menu close the window
+  WindowsMessages,   // a Windows program's own messages, such as WM_CLOSE
+  MovedOnRequest,    // the desktop moves a window where its client asks
+  Maximized,         // the desktop maximises a window asked to through _NET_WM_STATE
+  ScreenDensity,     // the X screen's density reaches the program
+  ResourceDensity,   // Xft.dpi in the X resources reaches the program
+  ToolkitFiles,      // the toolkit's own files in the home can be tried
+  ClicksLand,        // a click lands where X shows the window
+  LongRun,           // time for ten thousand presses
+  EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in
+};
+
+// Why the program cannot do what a scenario needs on this desktop; nullopt
+// if it can. `ClicksLand` is the one need that is known only by trying:
+// `clicks_tried` is what a click showed, if one was tried.
+std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed need,
+                                  std::optional<bool> clicks_tried = std::nullopt);
+
+// Whether a click must be tried before `ClicksLand` is known.
+bool ClicksInDoubt(TProgramKind kind, TDesktop desktop);
+
+}  // namespace e2e

@@ -1,0 +1,217 @@
+#include "desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "process.h"
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+std::optional<TDesktop> DesktopNamed(const std::string& name) {
+  for (TDesktop d : kDesktops)
+    if (name == NameOf(d)) return d;
+  return std::nullopt;
+}
+
+const char* NameOf(TDesktop desktop) {
+  switch (desktop) {
+    case TDesktop::Bare: return "bare";
+    case TDesktop::Openbox: return "openbox";
+    case TDesktop::Weston: return "weston";
+    case TDesktop::Sway: return "sway";
+  }
+  return "";
+}
+
+namespace {
+
+// A window that went away between two requests is no reason to end the
+// test process, which Xlib's default handler would do.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+bool HasWindowManagerUp(Display* d) {
+  Atom type;
+  int format;
+  unsigned long items, rest;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                     &rest, &data) == Success &&
+                  items == 1;
+  if (data) XFree(data);
+  return up;
+}
+
+// The first line a file comes to hold, once it holds a whole one; empty if
+// `started` ends first or the time runs out.
+std::string AwaitLine(const std::string& path, pid_t started, std::chrono::milliseconds timeout) {
+  std::string text;
+  WaitUntil(
+      [&] {
+        text = ReadFile(path);
+        return text.find('\n') != std::string::npos || HasEnded(started);
+      },
+      timeout);
+  const auto end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(0, end);
+}
+
+}  // namespace
+
+TXServer::TXServer(int dpi, TDesktop desktop) : desktop_(desktop) {
+  char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
+  if (!mkdtemp(scratch)) throw std::runtime_error("cannot make a directory for the desktop");
+  scratch_ = scratch;
+  try {
+    switch (desktop) {
+      case TDesktop::Bare:
+      case TDesktop::Openbox:
+        name_ = StartXvfb(dpi);
+        Connect();
+        if (desktop == TDesktop::Openbox) StartOpenbox();
+        break;
+      case TDesktop::Weston: StartWeston(); break;
+      case TDesktop::Sway: StartSway(); break;
+    }
+  } catch (...) {
+    Stop();
+    throw;
+  }
+}
+
+// Xvfb writes its display number and then a newline to the pipe, perhaps
+// in two writes: the pipe stays open until the newline, or Xvfb fails to
+// write the rest and ends.
+std::string TXServer::StartXvfb(int dpi) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
+  const std::string fd = std::to_string(pipe_fds[1]);
+  try {
+    pids_.push_back(Spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-dpi", std::to_string(dpi),
+                           "-nolisten", "tcp", "-noreset"},
+                          true));  // it reports every display number it finds taken
+  } catch (...) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    throw;
+  }
+  close(pipe_fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(pipe_fds[0]);
+  if (c != '\n' || number.empty()) throw std::runtime_error("Xvfb did not start");
+  return ":" + number;
+}
+
+// Openbox with its own defaults, not the user's. It names itself on the
+// root window before it has finished starting, and on a busy machine a
+// window mapped in between was never shown (5 starts in 50); it is up once
+// it runs its start-up command.
+void TXServer::StartOpenbox() {
+  const std::string log = scratch_ + "/openbox.log", ready = scratch_ + "/openbox-ready";
+  pids_.push_back(Spawn({"sh", "-c", "exec openbox --startup \"touch $1\" >\"$0\" 2>&1", log, ready}, false,
+                        {"DISPLAY=" + name_, "XDG_CONFIG_HOME=" + scratch_, "XDG_CACHE_HOME=" + scratch_}));
+  if (!WaitUntil([&] { return std::filesystem::exists(ready) && HasWindowManagerUp(display_); }, 20s))
+    throw std::runtime_error("openbox did not come up:\n" + ReadFile(log));
+}
+
+// Weston's X11 backend, its output a window on an Xvfb of its own, which
+// gives it a seat with a keyboard; Xwayland on a socket of its own, in a
+// runtime directory of its own. Its log names the X display, whose server
+// starts with the first client.
+void TXServer::StartWeston() {
+  const std::string host = StartXvfb(96);
+  const std::string log = scratch_ + "/weston.log";
+  const std::string socket = "wl-tsvetolov-" + std::to_string(getpid()) + "-" + scratch_.substr(scratch_.size() - 6);
+  chmod(scratch_.c_str(), 0700);
+  pids_.push_back(Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--socket=" + socket,
+                         "--width=1280", "--height=1024", "--idle-time=0", "--log=" + log},
+                        true, {"DISPLAY=" + host, "XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
+  const std::string marker = "xserver listening on display ";
+  std::string text;
+  if (!WaitUntil(
+          [&] {
+            text = ReadFile(log);
+            return text.find(marker) != std::string::npos || HasEnded(pids_.back());
+          },
+          20s) ||
+      text.find(marker) == std::string::npos)
+    throw std::runtime_error("weston did not come up:\n" + text);
+  const std::size_t at = text.find(marker) + marker.size();
+  name_ = text.substr(at, text.find_first_of(" \n", at) - at);
+  Connect();
+  if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
+    throw std::runtime_error("weston's X window manager did not come up:\n" + ReadFile(log));
+}
+
+// Sway on wlroots' headless backend, drawn by pixman, with no input
+// devices. It will not run as root, so it runs as nobody, in a runtime
+// directory and home of that user's; its Xwayland then admits only that
+// user, until the start-up command lets the driver's own user in. Windows
+// float, as on a desktop, rather than being tiled to fill the screen.
+void TXServer::StartSway() {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) throw std::runtime_error("sway runs as nobody, and there is no such user");
+  const std::string home = scratch_ + "/home", ready = home + "/display";
+  std::filesystem::create_directory(home);
+  if (chown(home.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || chmod(home.c_str(), 0700) != 0 ||
+      chmod(scratch_.c_str(), 0755) != 0)
+    throw std::runtime_error("cannot give sway a home of its own");
+  const std::string config = scratch_ + "/sway.config";
+  std::ofstream(config) << "output HEADLESS-1 resolution 1280x1024\n"
+                           "xwayland enable\n"
+                           "for_window [class=\".*\"] floating enable\n"
+                           "exec sh -c 'xhost +si:localuser:"
+                        << getpwuid(getuid())->pw_name
+                        << " >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
+                           "mv \"$HOME/display.new\" \"$HOME/display\"'\n";
+  pids_.push_back(Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                         "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--",
+                         "sh", "-c", "exec sway --config \"$0\" >\"$1\" 2>&1", config, home + "/sway.log"},
+                        true,
+                        {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
+                         "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
+  name_ = AwaitLine(ready, pids_.back(), 20s);
+  if (name_.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log"));
+  Connect();
+}
+
+void TXServer::Connect() {
+  setenv("DISPLAY", name_.c_str(), 1);
+  XSetErrorHandler(IgnoreXError);
+  display_ = XOpenDisplay(name_.c_str());
+  if (!display_) throw std::runtime_error("cannot open display " + name_);
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
+    throw std::runtime_error("the X server has no XTest");
+}
+
+void TXServer::SetResources(const std::string& resources) {
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+  XSync(display_, False);
+}
+
+TXServer::~TXServer() { Stop(); }
+
+void TXServer::Stop() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
+  pids_.clear();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+}
+
+}  // namespace e2e

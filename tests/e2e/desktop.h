@@ -1,0 +1,67 @@
+// The desktops a program is run on, each private to one test: a bare X
+// server; that server with openbox, an X window manager that reparents,
+// decorates, focuses and closes; weston, a Wayland compositor, on its X11
+// backend (whose window on a private Xvfb gives it a seat) through its
+// Xwayland and its own X window manager; and sway, a wlroots compositor,
+// headless, through its Xwayland.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using Display = struct _XDisplay;
+using XWindow = unsigned long;
+
+namespace e2e {
+
+enum class TDesktop { Bare, Openbox, Weston, Sway };
+inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway};
+std::optional<TDesktop> DesktopNamed(const std::string& name);
+const char* NameOf(TDesktop desktop);
+
+// One desktop, started by the constructor and ended by the destructor.
+// `dpi` is the X screen's density; the compositors' Xwayland keeps 96.
+class TXServer {
+ public:
+  explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare);
+  ~TXServer();
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+
+  // The connection to the display the program shows on.
+  Display* display() const { return display_; }
+  const std::string& name() const { return name_; }
+  TDesktop desktop() const { return desktop_; }
+  bool HasWindowManager() const { return desktop_ != TDesktop::Bare; }
+
+  // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
+  // does; a program reads them when it connects.
+  void SetResources(const std::string& resources);
+
+  // Windows already taken by a started program, so that a second copy of
+  // the same program finds its own.
+  std::set<XWindow>& claimed() { return claimed_; }
+
+ private:
+  // An Xvfb of its own; its display's name.
+  std::string StartXvfb(int dpi);
+  void StartOpenbox();
+  void StartWeston();
+  void StartSway();
+  void Connect();
+  // Stops what was started, the newest first.
+  void Stop();
+
+  TDesktop desktop_;
+  std::set<XWindow> claimed_;
+  std::vector<pid_t> pids_;  // in the order started
+  std::string scratch_;      // the desktop's own runtime and configuration directory
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+}  // namespace e2e

@@ -1,0 +1,32 @@
+// Processes the driver starts and waits on, and waiting itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// Polls `done` until it holds or the time runs out.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+// Starts a command with NAME=VALUE settings added to the environment; with
+// `quiet`, its standard error goes nowhere. Throws if it cannot start.
+pid_t Spawn(const std::vector<std::string>& command, bool quiet = false, const std::vector<std::string>& env = {});
+
+// Ends a started process: asked first, then killed, and reaped.
+void StopProcess(pid_t pid);
+
+// Runs a command to its end; its exit code, or -1 if it could not start or
+// took longer than `timeout` (and was stopped).
+int RunCommand(const std::vector<std::string>& command, std::chrono::milliseconds timeout);
+
+// Whether a started child has ended, asked without reaping it.
+bool HasEnded(pid_t pid);
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace e2e
