@@ -35,25 +35,27 @@ TFrame FrameOf(const TProgram& program, const TGeometry& geometry) {
 }
 
 std::optional<TMove> TMoves::Of(const std::vector<Rgb>& label) const {
-  const auto it = moves_.find(label);
-  if (it == moves_.end()) return std::nullopt;
-  return it->second;
+  const auto it = seen_.find(label);
+  if (it == seen_.end() || it->second.size() != 1 || it->second.begin()->second < 2) return std::nullopt;
+  return it->second.begin()->first;
 }
 
-namespace {
 std::optional<TMove> OnePainted(const TFrame& f) {
   if (f.Painted() != 1 || !f.InMoveColours()) return std::nullopt;
   const auto at = static_cast<std::size_t>(
       std::find_if(f.circles.begin(), f.circles.end(), [](Rgb c) { return c != kWhite; }) - f.circles.begin());
   return TMove{at, f.circles[at]};
 }
-}  // namespace
+
+bool TMoves::Fits(const std::vector<Rgb>& label, TMove move) const {
+  if (label == shown_ && shown_move_ != move) return false;
+  const auto named = Of(label);
+  return named ? *named == move : size() < 16;
+}
 
 bool TMoves::WholeFromWhite(const TFrame& f) const {
   const auto painted = OnePainted(f);
-  if (!painted || f.Blank()) return false;
-  const auto named = Of(f.label);
-  return !named || *named == *painted;
+  return painted && !f.Blank() && Fits(f.label, *painted);
 }
 
 bool TMoves::WholeAfter(const TFrame& before, const TFrame& f) const {
@@ -64,13 +66,21 @@ bool TMoves::WholeAfter(const TFrame& before, const TFrame& f) const {
   return f.circles == expected;
 }
 
-void TMoves::Learn(const TFrame& f) {
-  if (const auto painted = OnePainted(f)) moves_.try_emplace(f.label, *painted);
+void TMoves::Learn(const std::vector<Rgb>& label, TMove move) {
+  ++seen_[label][move];
+  shown_ = label;
+  shown_move_ = move;
+}
+
+std::size_t TMoves::size() const {
+  return static_cast<std::size_t>(
+      std::count_if(seen_.begin(), seen_.end(), [this](const auto& s) { return Of(s.first).has_value(); }));
 }
 
 std::set<TMove> TMoves::Distinct() const {
   std::set<TMove> distinct;
-  for (const auto& [label, move] : moves_) distinct.insert(move);
+  for (const auto& [label, moves] : seen_)
+    if (const auto move = Of(label)) distinct.insert(*move);
   return distinct;
 }
 

@@ -41,25 +41,44 @@ TFrame FrameOf(const TProgram& program, const TGeometry& geometry);
 // A move as the window shows it: the circle it paints and the colour.
 using TMove = std::pair<std::size_t, Rgb>;
 
-// The moves seen so far, by the picture of their text.
+// The moves seen so far, by the picture of their text. A press often
+// shows its circle before its text, so a frame with the text from before
+// and the new circle is common: the text shown before a press is whole
+// only with the move it came with. A picture is known once it has been
+// seen twice, both times with one move, since a text may also be caught on
+// its way to the screen, neither blank nor whole, and such a picture is
+// seen once.
 class TMoves {
  public:
-  // The move a text names, if it has been seen.
+  // The move a known text names.
   std::optional<TMove> Of(const std::vector<Rgb>& label) const;
   // Whether a frame reached by one press of Start from four white circles
-  // is whole: one circle in a move colour, and a text that is not blank
-  // and, if it was seen before, named that same move.
+  // is whole: one circle in a move colour, and a text that is not blank,
+  // not the text from before with another move, and if known, names that
+  // same move. Once every move is known, the text must be one of them.
   bool WholeFromWhite(const TFrame& f) const;
   // Whether a frame reached by one press from `before` is whole: its text
-  // a move seen before, and the circles as that move makes them.
+  // a known move, and the circles as that move makes them.
   bool WholeAfter(const TFrame& before, const TFrame& f) const;
-  void Learn(const TFrame& f);
-  std::size_t size() const { return moves_.size(); }
+  // Whether a text that is not blank may be the one that a press showing
+  // `move` brought: not the text from before with another move; if known,
+  // naming that move; once every move is known, one of them.
+  bool Fits(const std::vector<Rgb>& label, TMove move) const;
+  // The text a press showed, seen once its move was whole, with that move.
+  void Learn(const std::vector<Rgb>& label, TMove move);
+  // The known texts, and the moves they name.
+  std::size_t size() const;
   std::set<TMove> Distinct() const;
 
  private:
-  std::map<std::vector<Rgb>, TMove> moves_;
+  std::map<std::vector<Rgb>, std::map<TMove, int>> seen_;  // each picture, with each move seen with it
+  std::vector<Rgb> shown_;                                  // the text shown now
+  std::optional<TMove> shown_move_;                         // and the move it came with
 };
+
+// The one circle that a frame from four white circles shows painted, in a
+// move colour; nullopt if it shows none, or more.
+std::optional<TMove> OnePainted(const TFrame& f);
 
 // Whether a button's look differs plainly from `released`: a quarter of it
 // or more changes by more than a faint shade (24 levels of a channel).

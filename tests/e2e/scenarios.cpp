@@ -137,16 +137,22 @@ class Program : public ::testing::Test {
 
   // One press of Start from four white circles, then Restart: it must paint
   // exactly one circle in a move colour, always the same for the same text,
-  // and Restart must whiten it and leave the text.
+  // and Restart must whiten it and leave the text (if known: one not yet
+  // known may have been caught on its way). The text is learnt as Restart
+  // leaves it, with the move that Start painted.
   void PressAndRestart(TMoves& moves) {
     Press(geometry.start);
     ASSERT_TRUE(WaitFor([&](const TFrame& f) { return moves.WholeFromWhite(f); }))
         << "Start did not paint one circle in a move colour with a text of its own: " << last.Describe();
-    moves.Learn(last);
+    const TMove move = *OnePainted(last);
+    const auto named = moves.Of(last.label);
     const auto label = last.label;
     Press(geometry.restart);
-    ASSERT_TRUE(WaitFor([&](const TFrame& f) { return f.AllWhite() && f.label == label; }))
+    ASSERT_TRUE(WaitFor([&](const TFrame& f) {
+      return f.AllWhite() && !f.Blank() && (named ? f.label == label : moves.Fits(f.label, move));
+    }))
         << "Restart did not whiten the circles and keep the text: " << last.Describe();
+    moves.Learn(last.label, move);
   }
 
   // One press of Start, from a frame whose text is a move seen before: the
@@ -232,7 +238,7 @@ TEST_F(Program, EachPressPaintsTheCircleAndColourThatItsTextNames) {
     SCOPED_TRACE(n);
     ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
   }
-  ASSERT_EQ(moves.size(), 16u) << "not every move turned up in 200 presses";
+  ASSERT_EQ(moves.size(), 16u) << "not every move turned up twice in 200 presses";
   EXPECT_EQ(moves.Distinct().size(), 16u) << "two texts paint the same move";
 
   auto before = Frame();
@@ -253,7 +259,7 @@ TEST_F(Program, SoakOfTenThousandPresses) {
   Start();
   TMoves moves;
   for (int n = 0; moves.size() < 16; ++n) {  // learn every text's move
-    ASSERT_LT(n, 1000) << "not every move turned up";
+    ASSERT_LT(n, 1000) << "not every move turned up twice";
     ASSERT_NO_FATAL_FAILURE(PressAndRestart(moves));
   }
   // Exit, which no burst presses, held after a burst looks pressed once the
