@@ -176,6 +176,10 @@ void TXServer::StartSway() {
                         << getpwuid(getuid())->pw_name
                         << " >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
                            "mv \"$HOME/display.new\" \"$HOME/display\"'\n";
+  // Readable by nobody whatever the umask; and the X sockets' directory
+  // made by root, as X servers expect, if no server has made it yet.
+  chmod(config.c_str(), 0644);
+  if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
   pids_.push_back(Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
                          "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--",
                          "sh", "-c", "exec sway --config \"$0\" >\"$1\" 2>&1", config, home + "/sway.log"},
