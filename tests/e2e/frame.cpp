@@ -84,6 +84,18 @@ std::set<TMove> TMoves::Distinct() const {
   return distinct;
 }
 
+bool ButtonsShowCaptions(const TProgram& program, const TGeometry& geometry) {
+  constexpr int kBorder = 5;
+  for (const TBox& b : {geometry.start, geometry.restart, geometry.exit}) {
+    const auto inside = program.Pixels(b.left + kBorder, b.top + kBorder, b.width - 2 * kBorder, b.height - 2 * kBorder);
+    if (std::none_of(inside.begin(), inside.end(), [](Rgb p) {
+          return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+        }))
+      return false;
+  }
+  return true;
+}
+
 bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now) {
   std::size_t changed = 0;
   for (std::size_t i = 0; i < now.size() && i < released.size(); ++i)

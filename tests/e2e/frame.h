@@ -80,6 +80,11 @@ class TMoves {
 // move colour; nullopt if it shows none, or more.
 std::optional<TMove> OnePainted(const TFrame& f);
 
+// Whether the three buttons show their captions: a dark pixel inside each
+// one's border, where only the caption is drawn, and drawn last. Until
+// then a button's look is no reference for how it looks released.
+bool ButtonsShowCaptions(const TProgram& program, const TGeometry& geometry);
+
 // Whether a button's look differs plainly from `released`: a quarter of it
 // or more changes by more than a faint shade (24 levels of a channel).
 bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now);

@@ -84,8 +84,10 @@ class Program : public ::testing::Test {
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
-    ASSERT_TRUE(WaitFor([](const TFrame& f) { return f.AllWhite() && f.Blank(); }, kStartDeadline))
-        << "the first frame never showed four white circles and an empty move text";
+    ASSERT_TRUE(WaitFor(
+        [&](const TFrame& f) { return f.AllWhite() && f.Blank() && ButtonsShowCaptions(*program, geometry); },
+        kStartDeadline))
+        << "the first frame never showed four white circles, an empty move text and the buttons' captions";
   }
 
   void SetUp() override {
@@ -455,7 +457,8 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
   ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
       << "letting Space go did not press Start: " << last.Describe();
   auto label = last.label;
-  EXPECT_TRUE(WaitUntil([&] { return Look(geometry.start) == released; }, kDeadline)) << "Start still looks pressed";
+  EXPECT_TRUE(WaitUntil([&] { return !LooksPressed(released, Look(geometry.start)); }, kDeadline))
+      << "Start still looks pressed";
 
   program->KeyDown("Return");
   int presses = 0;
