@@ -129,9 +129,13 @@ void TForm::ReadLayout(std::string_view text, const TFormBindings& bindings) {
   ScaleToScreen(Application->Backend());
 }
 
+// A density that no real screen has says nothing about this one, whichever
+// setting it came from: the layout keeps its design density then.
+int TForm::SaneDpi(int dpi) { return dpi >= kLeastDpi && dpi <= kMostDpi ? dpi : kDesignDpi; }
+
 void TForm::ScaleToScreen(TBackend& backend) {
-  const int dpi = backend.ScreenDpi();
-  if (dpi > 0 && dpi != pixels_per_inch_) {
+  const int dpi = SaneDpi(backend.ScreenDpi());
+  if (dpi != pixels_per_inch_) {
     ChangeScale(dpi, pixels_per_inch_);
     text_height_ = MulDiv(text_height_, dpi, pixels_per_inch_);
     pixels_per_inch_ = dpi;

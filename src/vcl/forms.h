@@ -74,6 +74,11 @@ class TForm : public TWinControl {
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
   void Paint(TCanvas& canvas) override;
 
+  // The densities a form scales to, in pixels per inch; any other that a
+  // platform reports is taken as 96, the density layouts are designed at.
+  static constexpr int kLeastDpi = 24, kMostDpi = 960, kDesignDpi = 96;
+  static int SaneDpi(int dpi);
+
  protected:
   // Builds the controls from the layout, binds them to the fields and
   // methods, and scales everything once to the screen's density.
@@ -89,7 +94,7 @@ class TForm : public TWinControl {
   TPosition position_ = poDesigned;
   TFormBorderStyle border_style_ = bsSizeable;
   TBorderIcons border_icons_;
-  int pixels_per_inch_ = 96;
+  int pixels_per_inch_ = kDesignDpi;
   int text_height_ = 13;
   friend class TWinControl;
   // The keyboard focus went to one of its controls, or to the window itself.

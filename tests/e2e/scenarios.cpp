@@ -74,13 +74,15 @@ class Program : public ::testing::Test {
 
   // Starts the program and waits for its first frame. `dpi` is the density
   // it is expected to scale to; under Wine that is the prefix's setting.
+  // Under Wine the prefix is given `wine_dpi`, which is `dpi` unless the
+  // scenario says otherwise.
   void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}, {}}); }
-  void Start(int dpi, const Options& options) {
+  void Start(int dpi, const Options& options, std::optional<int> wine_dpi = std::nullopt) {
     geometry = TGeometry(dpi);
     program.reset();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine(g_run.program)) SetWineDpi(dpi);
+    if (OnWine(g_run.program)) SetWineDpi(wine_dpi.value_or(dpi));
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
@@ -527,18 +529,23 @@ TEST_F(Program, ResizingTheWindowMovesNothing) {
 // area, the four circles in their scaled places, and Start and Restart
 // pressed where they now stand. The density comes from the X screen's own
 // (under Wine: from the prefix, which Wine reads instead), or from the
-// desktop's setting Xft.dpi, whatever the screen's.
+// desktop's setting Xft.dpi, whatever the screen's. A density that no
+// screen has leaves the layout as designed, wherever it comes from.
 TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
   if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   const struct {
     const char* what;
     TNeed need;
-    int dpi;
+    int given, dpi;
   } cases[] = {
-      {"a screen of 144 dpi", TNeed::ScreenDensity, 144},
-      {"Xft.dpi 120", TNeed::ResourceDensity, 120},
-      {"Xft.dpi 144", TNeed::ResourceDensity, 144},
-      {"Xft.dpi 192", TNeed::ResourceDensity, 192},
+      {"a screen of 144 dpi", TNeed::ScreenDensity, 144, 144},
+      {"Xft.dpi 120", TNeed::ResourceDensity, 120, 120},
+      {"Xft.dpi 144", TNeed::ResourceDensity, 144, 144},
+      {"Xft.dpi 192", TNeed::ResourceDensity, 192, 192},
+      // As xrandr --fbmm 10x8 makes it, or LogPixels 3000 under Wine
+      {"a screen of 3000 dpi", TNeed::ScreenDensity, 3000, 96},
+      {"a screen of 10 dpi", TNeed::ScreenDensity, 10, 96},
+      {"Xft.dpi 5000", TNeed::ResourceDensity, 5000, 96},
   };
   int tried = 0;
   for (const auto& c : cases) {
@@ -548,9 +555,10 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
       continue;
     }
     ++tried;
-    Options options{c.dpi, {}, {}, {}};
-    if (c.need == TNeed::ResourceDensity) options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.dpi) + "\n", {}, {}};
-    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options));
+    Options options{c.given, {}, {}, {}};
+    if (c.need == TNeed::ResourceDensity)
+      options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", {}, {}};
+    ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options, c.given));
     EXPECT_EQ(program->client_width(), geometry.client_width);
     EXPECT_EQ(program->client_height(), geometry.client_height);
     for (const auto& circle : geometry.circles) {

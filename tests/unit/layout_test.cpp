@@ -2,6 +2,8 @@
 // layouts give an error naming the line and the fault; density scaling.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "test_support.h"
 
 using namespace vcl;
@@ -216,6 +218,27 @@ TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
       EXPECT_EQ(d.rect.height, s.shape1.height);
     }
     EXPECT_EQ(circles, 4);
+  }
+}
+
+// Whatever a platform reports, from whichever of its settings, a density
+// that no screen has leaves the layout as designed; the range's own ends
+// are densities.
+TEST(LayoutReader, TakesTheDesignDensityForOneNoScreenHas) {
+  const struct {
+    int reported, used;
+  } cases[] = {
+      {24, 24},   {960, 960}, {23, 96}, {961, 96}, {0, 96}, {-96, 96},
+      {3251, 96},  // a screen said to be 10 by 8 millimetres
+      {65536, 96}, {INT_MAX, 96}, {INT_MIN, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    Backend() = headless::THeadlessBackend();
+    Backend().dpi = c.reported;
+    TForm1 form(nullptr);
+    EXPECT_EQ(form.PixelsPerInch(), c.used);
+    EXPECT_EQ(form.ClientWidth(), MulDiv(kScaled[0].client_width, c.used, 96));
   }
 }
 

@@ -23,9 +23,11 @@ TEST(XftDpi, IsReadFromTheResourcesAndRoundedOrLeftOut) {
       {"*dpi:\t144\n", std::nullopt},
       {"Xft.dpi:\tlarge\n", std::nullopt},
       {"Xft.dpi:\t144dpi\n", std::nullopt},
-      {"Xft.dpi:\t0\n", std::nullopt},
-      {"Xft.dpi:\t-96\n", std::nullopt},
-      {"Xft.dpi:\t1e9\n", std::nullopt},
+      // Numbers that are no density pass, for the form to judge.
+      {"Xft.dpi:\t0\n", 0},
+      {"Xft.dpi:\t-96\n", -96},
+      {"Xft.dpi:\t1e9\n", 1'000'000'000},
+      {"Xft.dpi:\t1e12\n", std::nullopt},
       {"Xft.dpi:\t144\nXft.dpi:\tnan\n", std::nullopt},
   };
   for (const DpiCase& c : cases) EXPECT_EQ(vcl::x11::XftDpi(c.resources), c.dpi) << c.resources;
@@ -42,6 +44,7 @@ TEST(ScreenDpi, TakesTheLongerSideAndLeavesOutUnknownSizes) {
       {1280, 226, 1024, 181, 144},  // Xvfb -dpi 144
       {1280, 169, 1024, 135, 192},  // Xvfb -dpi 192: the shorter side says 193
       {1080, 143, 1920, 254, 192},  // a portrait screen: the longer side is the height
+      {1280, 10, 1024, 8, 3251},   // xrandr --fbmm 10x8: for the form to judge
       {1280, 0, 1024, 0, std::nullopt},
       {0, 338, 0, 270, std::nullopt},
   };

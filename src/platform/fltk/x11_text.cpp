@@ -1,8 +1,10 @@
 #include "x11_text.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace vcl::x11 {
 
@@ -19,9 +21,10 @@ std::optional<int> XftDpi(std::string_view resources) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
     double value = 0;
     const auto [rest, error] = std::from_chars(line.data(), line.data() + line.size(), value);
-    // Later lines win, as in the resource database; a density is a plain,
-    // sane number of dots per inch.
-    if (error == std::errc() && rest == line.data() + line.size() && value >= 24 && value <= 960)
+    // Later lines win, as in the resource database. Any plain number is
+    // passed on: whether it is a density a screen can have is the form's
+    // rule, the same for every platform.
+    if (error == std::errc() && rest == line.data() + line.size() && value >= INT_MIN && value <= INT_MAX)
       dpi = static_cast<int>(std::lround(value));
     else
       dpi.reset();

@@ -10,7 +10,7 @@
 namespace vcl::x11 {
 
 // Xft.dpi from the text of the root window's RESOURCE_MANAGER property,
-// rounded; nothing when it is absent or not a density.
+// rounded; nothing when it is absent or not a number.
 std::optional<int> XftDpi(std::string_view resources);
 
 // The X screen's own density from its size in pixels and in whole
