@@ -158,9 +158,13 @@ void TApplication::Initialize() {
   try {
     backend_.Initialize();
   } catch (const std::exception& e) {
-    startup_failed_ = true;
-    backend_.ReportStartupError(e.what());
+    StartupFailed(e);
   }
+}
+
+void TApplication::StartupFailed(const std::exception& e) {
+  startup_failed_ = true;
+  backend_.ReportStartupError(dynamic_cast<const std::bad_alloc*>(&e) ? "not enough memory to start" : e.what());
 }
 
 int TApplication::Run() {
@@ -171,12 +175,9 @@ int TApplication::Run() {
   try {
     main_form_->CreateWidgets(backend_);
     backend_.Run(*main_form_);
-  } catch (const std::bad_alloc&) {
-    code = 1;
-    backend_.ReportStartupError("not enough memory for the window");
   } catch (const std::exception& e) {
     code = 1;
-    backend_.ReportStartupError(e.what());
+    StartupFailed(e);
   }
   // Free the windows while the platform is still fully there, rather than
   // among the static destructors at exit.
@@ -190,6 +191,9 @@ void TApplication::Terminate() { backend_.Quit(); }
 void TApplication::Dispatch(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const std::bad_alloc&) {
+    // Its own message is a type name, which says nothing to the user.
+    ShowException("Недостаточно памяти");
   } catch (const std::exception& e) {
     ShowException(e.what());
   } catch (...) {

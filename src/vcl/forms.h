@@ -129,8 +129,7 @@ class TApplication : public TComponent {
       form = new T(this);
       if (!main_form_) main_form_ = form;
     } catch (const std::exception& e) {
-      startup_failed_ = true;
-      backend_.ReportStartupError(e.what());
+      StartupFailed(e);
     }
   }
 
@@ -150,6 +149,10 @@ class TApplication : public TComponent {
 
  private:
   friend class TForm;
+
+  // Start-up ends with the exception's message; memory running out is said
+  // in words, not by the exception's type name.
+  void StartupFailed(const std::exception& e);
 
   TBackend& backend_;
   TForm* main_form_ = nullptr;

@@ -83,16 +83,26 @@ TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
 }
 
 TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
-  Backend() = headless::THeadlessBackend();
-  Backend().initialize_error = "cannot open the display :7";
-  TApplication app(Backend());
-  app.Initialize();
-  TForm1* form = nullptr;
-  app.CreateForm(form);
-  EXPECT_EQ(form, nullptr) << "a form was made on a platform that did not start";
-  EXPECT_EQ(Backend().startup_errors, std::vector<std::string>{"cannot open the display :7"});
-  EXPECT_EQ(app.Run(), 1);
-  EXPECT_EQ(Backend().runs, 0);
+  const struct {
+    std::function<void()> fail;
+    const char* reported;
+  } cases[] = {
+      {[] { throw std::runtime_error("cannot open the display :7"); }, "cannot open the display :7"},
+      {[] { throw std::bad_alloc(); }, "not enough memory to start"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    Backend() = headless::THeadlessBackend();
+    Backend().on_initialize = c.fail;
+    TApplication app(Backend());
+    app.Initialize();
+    TForm1* form = nullptr;
+    app.CreateForm(form);
+    EXPECT_EQ(form, nullptr) << "a form was made on a platform that did not start";
+    EXPECT_EQ(Backend().startup_errors, std::vector<std::string>{c.reported});
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(Backend().runs, 0);
+  }
 }
 
 // Making the windows can fail after the form was read: the platform refuses
@@ -106,7 +116,7 @@ TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) 
   } cases[] = {
       {"the platform refuses", [] { throw std::runtime_error("cannot create a window for Button2"); },
        "cannot create a window for Button2"},
-      {"memory runs out", [] { throw std::bad_alloc(); }, "not enough memory for the window"},
+      {"memory runs out", [] { throw std::bad_alloc(); }, "not enough memory to start"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -131,14 +141,16 @@ TEST(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
   int calls = 0;
   button.SetOnClick([&](TObject* sender) {
     EXPECT_EQ(sender, &button);
-    if (++calls == 1) throw std::runtime_error("Не удалось");
+    ++calls;
+    if (calls == 1) throw std::runtime_error("Не удалось");
+    if (calls == 2) throw std::bad_alloc();
     throw 42;
   });
-  EXPECT_NO_THROW(button.Click());
-  EXPECT_NO_THROW(button.Click());
-  ASSERT_EQ(Backend().messages.size(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_NO_THROW(button.Click());
+  ASSERT_EQ(Backend().messages.size(), 3u);
   EXPECT_EQ(Backend().messages[0], ": Не удалось");
-  EXPECT_EQ(Backend().messages[1], ": Unknown exception");
+  EXPECT_EQ(Backend().messages[1], ": Недостаточно памяти") << "a type name in English is no message";
+  EXPECT_EQ(Backend().messages[2], ": Unknown exception");
 }
 
 // The keyboard, one rule for every platform, as events arrive from the

@@ -44,7 +44,7 @@ THeadlessBackend& Headless() {
 }
 
 void THeadlessBackend::Initialize() {
-  if (!initialize_error.empty()) throw std::runtime_error(initialize_error);
+  if (on_initialize) on_initialize();
 }
 
 std::unique_ptr<TWidget> THeadlessBackend::CreateFormWidget(TForm& control) {

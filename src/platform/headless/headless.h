@@ -93,7 +93,7 @@ class THeadlessBackend : public TBackend {
   // hears that it left.
   void FocusAway();
 
-  std::string initialize_error;  // when set, Initialize fails with it
+  std::function<void()> on_initialize;  // called by Initialize; may throw
   std::function<void(TControl&)> on_create;  // called as each window is made; may throw
   int dpi = 96;
   TControl* focus = nullptr;  // the control that has the focus
