@@ -16,6 +16,9 @@ testing=OFF
 if [ "${1:-}" != "--linux" ]; then
   # Its tests
   packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth"
+  # A face without Cyrillic that fontconfig prefers under Chinese and
+  # Japanese locales, as many desktops have it
+  packages="$packages fonts-droid-fallback"
   # The desktops they run on beside a bare server; sway, and xhost that
   # lets the tests into its Xwayland, without what sway recommends
   packages="$packages openbox weston xwayland"

@@ -26,6 +26,7 @@ enum class TNeed {
   ScreenDensity,     // the X screen's density reaches the program
   ResourceDensity,   // Xft.dpi in the X resources reaches the program
   ToolkitFiles,      // the toolkit's own files in the home can be tried
+  FontconfigFaces,   // the program's faces are matched by fontconfig, which the locale steers
   ClicksLand,        // a click lands where X shows the window
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -590,6 +591,31 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   }
   const auto icons = program->IconSizes();
   EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
+}
+
+// The window looks the same in every locale: its texts are Russian, and
+// the faces that draw them cover Russian, also where fontconfig would
+// prefer a face without Cyrillic (Droid Sans Fallback under Chinese and
+// Japanese locales).
+TEST_F(Program, EveryLocaleShowsTheSameWindow) {
+  if (auto why = Cannot({TNeed::FontconfigFaces})) GTEST_SKIP() << *why;
+  const char* const locales[] = {"LC_ALL=C",           "LC_ALL=ru_RU.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=ja_JP.UTF-8",
+                                 "LC_ALL=zh_CN.UTF-8", "LC_ALL=ko_KR.UTF-8", "FC_LANG=ja"};
+  std::vector<Rgb> first;
+  for (const char* locale : locales) {
+    SCOPED_TRACE(locale);
+    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {locale}, {}}));
+    const auto window = program->Pixels(0, 0, geometry.client_width, geometry.client_height);
+    if (first.empty()) {
+      first = window;
+      continue;
+    }
+    const auto differing = std::inner_product(window.begin(), window.end(), first.begin(), 0, std::plus<>(),
+                                              [](const Rgb& a, const Rgb& b) { return a == b ? 0 : 1; });
+    if (differing) program->SaveScreenshot(testing::TempDir() + "tsvetolov-locale.png");
+    EXPECT_EQ(differing, 0) << "pixels differ from the window under " << locales[0] << "; see "
+                            << testing::TempDir() << "tsvetolov-locale.png";
+  }
 }
 
 // Whatever the home and the start hold, the program changes nothing in its

@@ -24,8 +24,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
@@ -48,15 +51,46 @@ Fl_Color ToFl(TColor c) {
   return fl_rgb_color(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+// The installed family that draws a face. Every text of the program is
+// Russian, so the face is asked for as one that covers Russian: for a
+// family it does not have, fontconfig would prefer under a Chinese or
+// Japanese locale a face without Cyrillic (Droid Sans Fallback), and as
+// FLTK draws each string in one face, every letter would be a box.
+std::string FamilyDrawing(const std::string& name, bool bold, bool italic) {
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+  if (!pattern) throw std::bad_alloc();
+  const auto* family = reinterpret_cast<const FcChar8*>(name.c_str());
+  if (!FcPatternAddString(pattern.get(), FC_FAMILY, family) ||
+      !FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM) ||
+      !FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) ||
+      !FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ru")) ||
+      !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
+    throw std::bad_alloc();
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  // The start-up made sure that fonts are there: no match means no memory.
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
+                                                                      FcPatternDestroy);
+  if (!match) throw std::bad_alloc();
+  FcChar8* matched = nullptr;
+  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch) return name;
+  return reinterpret_cast<const char*>(matched);
+}
+
 // FLTK numbers its fonts; each face and weight gets a number of its own the
-// first time it is asked for.
+// first time it is asked for, and FLTK the name of the family that draws it,
+// led by its letter for the style.
 Fl_Font FontFor(const TFont& font) {
-  static std::map<std::string, Fl_Font> fonts;
-  const bool bold = font.Bold();
-  const std::string key = std::string(font.style.italic ? (bold ? "P" : "I") : (bold ? "B" : " ")) + font.name;
-  auto [it, added] = fonts.try_emplace(key, FL_FREE_FONT + static_cast<Fl_Font>(fonts.size()));
-  if (added) Fl::set_font(it->second, it->first.c_str());  // FLTK keeps the pointer
-  return it->second;
+  static std::map<std::string, std::pair<Fl_Font, std::string>> fonts;
+  const bool bold = font.Bold(), italic = font.style.italic;
+  const std::string style = italic ? (bold ? "P" : "I") : (bold ? "B" : " ");
+  auto found = fonts.find(style + font.name);
+  if (found == fonts.end()) {
+    const std::string drawn_by = style + FamilyDrawing(font.name, bold, italic);
+    found = fonts.try_emplace(style + font.name, FL_FREE_FONT + static_cast<Fl_Font>(fonts.size()), drawn_by).first;
+    Fl::set_font(found->second.first, found->second.second.c_str());  // FLTK keeps the pointer
+  }
+  return found->second.first;
 }
 
 void ApplyFont(Fl_Widget& w, const TFont& font) {
