@@ -23,8 +23,23 @@ long=:$(printf '%05000d' 0 | tr 0 9)
 expect "a display name of 5,000 characters, shortened" "tsvetolov: cannot open the display :999" \
   env DISPLAY="$long" "$program"
 [ "${#out}" -lt 200 ] || fail "the long display name was not shortened: ${#out} characters"
-conf=$(mktemp)
-trap 'rm -f "$conf"' EXIT
+# What a terminal would act on is shown escaped, and a name is cut between
+# characters, never inside one.
+esc=$(printf '\033')
+expect "a display name with an escape sequence" 'tsvetolov: cannot open the display :0\x1b[2J' \
+  env DISPLAY=":0$esc[2J" "$program"
+case "$out" in *"$esc"*) fail "the escape went out raw" ;; esac
+expect "a display name with a line break" 'tsvetolov: cannot open the display :0\x0atsvetolov: forged' \
+  env DISPLAY=":0
+tsvetolov: forged" "$program"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "the line break went out raw"
+cyrillic=:$(printf 'дисплей%.0s' $(seq 20))
+expect "a long Cyrillic display name" "tsvetolov: cannot open the display :дисплейдисплей" \
+  env DISPLAY="$cyrillic" "$program"
+printf '%s' "$out" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 || fail "the name was cut inside a character: $out"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+conf=$scratch/fonts.conf
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$conf"
 expect "no fonts" "tsvetolov: no fonts to draw the window's text with" \
   xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"

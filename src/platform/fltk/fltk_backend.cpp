@@ -589,7 +589,7 @@ class TFltkBackend : public TBackend {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
       const char* name = std::getenv("DISPLAY");
-      throw std::runtime_error(name && *name ? "cannot open the display " + Shortened(name)
+      throw std::runtime_error(name && *name ? "cannot open the display " + x11::Printable(name)
                                              : "no display to show the window on: DISPLAY is not set");
     }
     XSetErrorHandler(ReportXError);
@@ -681,12 +681,6 @@ class TFltkBackend : public TBackend {
     if (stack.rlim_cur < kNeeded)
       throw std::runtime_error("a stack of " + std::to_string(stack.rlim_cur >> 10) + " KB is too small to start in; " +
                                "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
-  }
-
-  // A name as long as it is useful in a message.
-  static std::string Shortened(const std::string& name) {
-    constexpr std::size_t kMost = 64;
-    return name.size() <= kMost ? name : name.substr(0, kMost) + "...";
   }
 
   // An X error is reported and the program goes on, as FLTK's own handler

@@ -41,25 +41,30 @@ std::optional<int> ScreenDpi(int width_px, int width_mm, int height_px, int heig
 
 namespace {
 
-// The next code point of UTF-8 text; malformed bytes come out as U+FFFD.
-char32_t NextCodePoint(std::string_view& s) {
+// The code point of the well-formed UTF-8 character at the start of `s`,
+// and its length; a length of 0 when the bytes there are not one
+// (truncated, overlong, a surrogate, or beyond U+10FFFF).
+std::pair<char32_t, std::size_t> WellFormed(std::string_view s) {
   const auto lead = static_cast<unsigned char>(s.front());
-  const int length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
-  if (length == 0 || static_cast<std::size_t>(length) > s.size()) {
-    s.remove_prefix(1);
-    return U'\uFFFD';
-  }
+  const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xE ? 3 : lead >> 3 == 0x1E ? 4 : 0;
+  if (length == 0 || length > s.size()) return {0, 0};
   char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-    if (next >> 6 != 0x2) {
-      s.remove_prefix(1);
-      return U'\uFFFD';
-    }
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(s[i]);
+    if (next >> 6 != 0x2) return {0, 0};
     c = c << 6 | (next & 0x3F);
   }
-  s.remove_prefix(static_cast<std::size_t>(length));
-  return c;
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0, 0};
+  return {c, length};
+}
+
+// The next code point of UTF-8 text; a byte that starts no well-formed
+// character comes out as U+FFFD.
+char32_t NextCodePoint(std::string_view& s) {
+  const auto [c, length] = WellFormed(s);
+  s.remove_prefix(length ? length : 1);
+  return length ? c : U'\uFFFD';
 }
 
 // The byte of ISO 8859-5's right half for a character, or 0. Its no-break
@@ -72,6 +77,24 @@ unsigned char Iso8859_5(char32_t c) {
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text, std::size_t most) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t shown = 0; !text.empty(); ++shown) {
+    if (shown == most) return out + "...";
+    const auto [c, length] = WellFormed(text);
+    if (length == 0 || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      const auto b = static_cast<unsigned char>(text.front());
+      out += {'\\', 'x', kHex[b >> 4], kHex[b & 0xF]};
+      text.remove_prefix(1);
+    } else {
+      out += text.substr(0, length);
+      text.remove_prefix(length);
+    }
+  }
+  return out;
+}
 
 std::string CompoundText(std::string_view utf8) {
   // The right half starts as Latin-1's; an escape sequence switches it.
