@@ -43,6 +43,17 @@ conf=$scratch/fonts.conf
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$conf"
 expect "no fonts" "tsvetolov: no fonts to draw the window's text with" \
   xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"
+# The only font, damaged after fontconfig had it in its cache.
+mkdir "$scratch/fonts"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$scratch/fonts/"
+printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
+  "$scratch/fonts" "$scratch/cache" >"$conf"
+FONTCONFIG_FILE="$conf" fc-cache "$scratch/fonts"
+touch -r "$scratch/fonts" "$scratch/then"
+head -c 4096 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >"$scratch/fonts/DejaVuSans.ttf"
+touch -r "$scratch/then" "$scratch/fonts"
+expect "a damaged font" "tsvetolov: cannot load the font $scratch/fonts/DejaVuSans.ttf: the file is damaged" \
+  xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"
 # A hard stack limit that cannot be raised far enough to start in.
 expect "a hard stack limit of 64 KB" "tsvetolov: a stack of 64 KB is too small to start in" \
   sh -c 'ulimit -S -s 64 && ulimit -H -s 64 && exec "$@"' sh "$program"
@@ -59,13 +70,13 @@ echo "ok      stderr a closed pipe: exit code 1"
 
 # Too little address space, from where the loader can map the libraries up:
 # at each limit a window that is still up after 5 s, or the program's own
-# message and exit code 1.
+# message that memory is short, and exit code 1.
 for kb in $(seq 12288 1024 20480); do
   out=$(xvfb-run -a sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
   code=$?
   case "$code:$out" in
     124:*) echo "ok      address space of $kb KB: the window is up" ;;
-    1:tsvetolov:*) echo "ok      address space of $kb KB: $out" ;;
+    "1:tsvetolov: not enough memory"*) echo "ok      address space of $kb KB: $out" ;;
     127:*"error while loading shared libraries"*) echo "ok      address space of $kb KB: too little for the loader" ;;
     *) fail "address space of $kb KB: exit code $code, said: $out" ;;
   esac

@@ -11,9 +11,11 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/Xft/Xft.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -77,11 +80,43 @@ std::string FamilyDrawing(const std::string& name, bool bold, bool italic) {
   return reinterpret_cast<const char*>(matched);
 }
 
+// Opens a family at a size as FLTK opens it when it first draws with it, so
+// that FLTK then finds it among Xft's open fonts, and only a failure here is
+// one: FLTK would end the process, blaming fontconfig for what is most
+// often a lack of memory. FLTK closes none of its fonts; this one stays
+// open with them.
+void OpenAsFltkWill(const std::string& family, bool bold, bool italic, int size) {
+  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
+  if (!pattern || !FcPatternAddString(pattern.get(), XFT_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) ||
+      !FcPatternAddInteger(pattern.get(), XFT_WEIGHT, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM) ||
+      !FcPatternAddInteger(pattern.get(), XFT_SLANT, italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN) ||
+      !FcPatternAddDouble(pattern.get(), XFT_PIXEL_SIZE, size) ||
+      !FcPatternAddString(pattern.get(), XFT_ENCODING, reinterpret_cast<const FcChar8*>("iso10646-1")))
+    throw std::bad_alloc();
+  XftResult result = XftResultNoMatch;
+  FcPattern* match = XftFontMatch(fl_display, fl_screen, pattern.get(), &result);
+  if (!match) throw std::bad_alloc();
+  FcChar8* file = nullptr;
+  const std::string path =
+      FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch ? reinterpret_cast<const char*>(file) : family;
+  if (XftFontOpenPattern(fl_display, match)) return;  // the font owns the match now
+  FcPatternDestroy(match);
+  // The file is read whole: if memory for it is short, that is the reason.
+  struct stat file_stat {};
+  if (stat(path.c_str(), &file_stat) == 0 && file_stat.st_size > 0) {
+    void* room = std::malloc(static_cast<std::size_t>(file_stat.st_size));
+    if (!room) throw std::bad_alloc();
+    std::free(room);
+  }
+  throw std::runtime_error("cannot load the font " + x11::Printable(path, 200) + ": the file is damaged or unreadable");
+}
+
 // FLTK numbers its fonts; each face and weight gets a number of its own the
 // first time it is asked for, and FLTK the name of the family that draws it,
-// led by its letter for the style.
+// led by its letter for the style. Each size is opened once.
 Fl_Font FontFor(const TFont& font) {
   static std::map<std::string, std::pair<Fl_Font, std::string>> fonts;
+  static std::set<std::pair<Fl_Font, int>> opened;
   const bool bold = font.Bold(), italic = font.style.italic;
   const std::string style = italic ? (bold ? "P" : "I") : (bold ? "B" : " ");
   auto found = fonts.find(style + font.name);
@@ -90,7 +125,12 @@ Fl_Font FontFor(const TFont& font) {
     found = fonts.try_emplace(style + font.name, FL_FREE_FONT + static_cast<Fl_Font>(fonts.size()), drawn_by).first;
     Fl::set_font(found->second.first, found->second.second.c_str());  // FLTK keeps the pointer
   }
-  return found->second.first;
+  const auto& [number, name] = found->second;
+  if (!opened.contains({number, font.PixelHeight()})) {
+    OpenAsFltkWill(name.substr(1), bold, italic, font.PixelHeight());
+    opened.emplace(number, font.PixelHeight());
+  }
+  return number;
 }
 
 void ApplyFont(Fl_Widget& w, const TFont& font) {
