@@ -54,6 +54,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed nee
     case TNeed::FontconfigFaces:
       if (!wine) return std::nullopt;
       return "a Windows program draws with the faces of Wine's prefix, named by the program, whatever the locale";
+    case TNeed::XConnection:
+      if (!wine) return std::nullopt;
+      return "a Windows program has no connection to the X server: Wine's driver has it";
     case TNeed::ClicksLand:
       if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
       return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "

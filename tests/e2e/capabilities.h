@@ -27,6 +27,7 @@ enum class TNeed {
   ResourceDensity,   // Xft.dpi in the X resources reaches the program
   ToolkitFiles,      // the toolkit's own files in the home can be tried
   FontconfigFaces,   // the program's faces are matched by fontconfig, which the locale steers
+  XConnection,       // the program's own connection to the X server, which it must outlive gracefully
   ClicksLand,        // a click lands where X shows the window
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in

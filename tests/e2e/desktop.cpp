@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -208,6 +209,25 @@ void TXServer::SetResources(const std::string& resources) {
 }
 
 TXServer::~TXServer() { Stop(); }
+
+// Under a compositor the server is the Xwayland that the compositor
+// started for the display, found by its command line; else the Xvfb
+// started first.
+void TXServer::Crash() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  pid_t server = desktop_ == TDesktop::Bare || desktop_ == TDesktop::Openbox ? pids_.front() : 0;
+  if (!server)
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      const std::string command = ReadFile(entry.path() / "cmdline");  // its arguments, each ended by a NUL
+      const std::string program = command.substr(0, command.find('\0'));
+      if (program.ends_with("Xwayland") && command.find(std::string(1, '\0') + name_ + '\0') == program.size())
+        server = static_cast<pid_t>(std::stol(pid));
+    }
+  if (server <= 0 || kill(server, SIGKILL) != 0) throw std::runtime_error("cannot kill the X server of " + name_);
+}
 
 void TXServer::Stop() {
   if (display_) XCloseDisplay(display_);

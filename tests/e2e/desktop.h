@@ -46,6 +46,11 @@ class TXServer {
   // the same program finds its own.
   std::set<XWindow>& claimed() { return claimed_; }
 
+  // Kills the X server that the program shows on, as a crash does; a
+  // compositor stays, without it. The driver's own connection is closed
+  // first, and nothing of the desktop may be used after.
+  void Crash();
+
  private:
   // An Xvfb of its own; its display's name.
   std::string StartXvfb(int dpi);

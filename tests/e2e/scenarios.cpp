@@ -593,6 +593,20 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
 }
 
+// The X server dies under the running program: the program says so in its
+// own words, naming the display, and exits 1 at once.
+TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
+  if (auto why = Cannot({TNeed::XConnection})) GTEST_SKIP() << *why;
+  const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
+  ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {}, "exec \"$@\" 2>'" + said + "'"}));
+  const std::string display = server->name();
+  server->Crash();
+  EXPECT_EQ(program->WaitExit(kDeadline), 1);
+  const std::string last_words = "tsvetolov: the display " + display + " went away\n", text = ReadFile(said);
+  EXPECT_TRUE(text.ends_with(last_words)) << text;
+  std::filesystem::remove(said);
+}
+
 // The window looks the same in every locale: its texts are Russian, and
 // the faces that draw them cover Russian, also where fontconfig would
 // prefer a face without Cyrillic (Droid Sans Fallback under Chinese and

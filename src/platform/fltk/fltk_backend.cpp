@@ -633,6 +633,7 @@ class TFltkBackend : public TBackend {
                                              : "no display to show the window on: DISPLAY is not set");
     }
     XSetErrorHandler(ReportXError);
+    XSetIOErrorHandler(DisplayLost);
     // A held key then repeats as key presses alone. Without this the server
     // sends a release before each repeat, which FLTK can take for the key
     // being let go when the two arrive apart, as they do on a busy machine:
@@ -730,6 +731,15 @@ class TFltkBackend : public TBackend {
     XGetErrorText(display, error->error_code, text, sizeof text);
     std::fprintf(stderr, "tsvetolov: X error: %s\n", text);
     return 0;
+  }
+
+  // The connection to the X server broke: the server ended, or it dropped
+  // the program. The window is gone and the program keeps no data, so it
+  // ends at once, without running what exit would, which would only talk
+  // to the display again.
+  [[noreturn]] static int DisplayLost(Display* display) {
+    std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(DisplayString(display)).c_str());
+    std::_Exit(1);
   }
 };
 
