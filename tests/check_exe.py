@@ -2,8 +2,9 @@
 i386 (the product) or x86-64 (its twin) that imports only what Windows has
 had since XP, is hardened as Windows programs are, keeps its symbols in a
 file beside it, and carries the manifest and the 32 x 32, 32-bit icon that
-the program declares to the system.
-    check_exe.py EXE i386|x86-64"""
+the program declares to the system, and says what it is: the version
+resource, in Russian, with the project's version, as the manifest has it.
+    check_exe.py EXE i386|x86-64 VERSION"""
 import pathlib
 import struct
 import sys
@@ -71,7 +72,22 @@ def debug_link(pe):
     return None
 
 
-def main(path, machine):
+def version_info(pe):
+    """The fixed file and product versions, and {language: {name: value}}."""
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        return None, None, {}
+    fixed = pe.VS_FIXEDFILEINFO[0]
+    split = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    tables = {}
+    for info in pe.FileInfo:
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                tables[table.LangID.decode()] = {k.decode(): v.decode() for k, v in table.entries.items()}
+    return (split(fixed.FileVersionMS, fixed.FileVersionLS), split(fixed.ProductVersionMS, fixed.ProductVersionLS),
+            tables)
+
+
+def main(path, machine, project_version):
     pe = pefile.PE(path)
     size = len(pe.__data__)
     number, magic, newest = MACHINES[machine]
@@ -120,6 +136,19 @@ def main(path, machine):
     level = root.find(f"{ASM_V3}trustInfo/{ASM_V3}security/{ASM_V3}requestedPrivileges/{ASM_V3}requestedExecutionLevel")
     check(level is not None and level.get("level") == "asInvoker" and level.get("uiAccess") == "false",
           "runs as invoker without user-interface access")
+    check(identity is not None and identity.get("version") == project_version + ".0", f"the manifest gives version {project_version}.0")
+
+    four = tuple(int(n) for n in (project_version + ".0").split("."))
+    file_version, product_version, tables = version_info(pe)
+    check(file_version == four and product_version == four, f"file and product version {project_version}.0: "
+                                                            f"{file_version}, {product_version}")
+    strings = tables.get("041904B0", {})
+    check(list(tables) == ["041904B0"], f"one string table, Russian in Unicode (041904B0): {list(tables)}")
+    expected = {"ProductName": "Цветолов", "FileVersion": project_version, "ProductVersion": project_version,
+                "OriginalFilename": "tsvetolov.exe"}
+    check(all(strings.get(k) == v for k, v in expected.items()), f"names and versions: {strings}")
+    check(strings.get("FileDescription", "") != "" and "©" in strings.get("LegalCopyright", ""),
+          "a description and a copyright")
 
     groups = [(named, data) for named, data in resources(pe, 14)]
     names = [str(named.name) if named.name else named.id for named, _ in groups]
@@ -138,4 +167,4 @@ def main(path, machine):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])
