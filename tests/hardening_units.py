@@ -5,7 +5,10 @@ program, the class layer with its backend, the generated layout and icons,
 main) carry the distribution's hardening flags, and so does the producer
 that the debug information records for each of those units.
 
-    hardening_units.py SOURCE_DIR BUILD_DIR
+    hardening_units.py SOURCE_DIR BUILD_DIR [DEBUG_FILE]
+
+DEBUG_FILE is the program's separate debug information, BUILD_DIR's
+tsvetolov.debug unless given (a Debian build keeps it in -dbgsym).
 """
 import json
 import os
@@ -54,20 +57,20 @@ def main():
     if not ours:
         print(f"FAILED: no compile commands of {', '.join(TARGETS)} in {build}")
         return 1
-    units = units_in_debug_info(os.path.join(build, "tsvetolov.debug"))
+    debug_file = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "tsvetolov.debug")
+    units = units_in_debug_info(debug_file)
     failed = False
     for command in ours:
         source = command["file"]
         arguments = command["command"].split()
         missing = [flag for flag in GENERATED + PREPROCESSOR if not has(arguments, flag)]
-        # The unit's name, as the tree's prefix maps give it.
-        if source.startswith(build + "/"):
-            name = "." + source[len(build):]
-        else:
-            name = os.path.relpath(source, source_dir)
-        producer = units.get(name)
+        # The unit's name, as a prefix map gives it: relative to the sources
+        # or to the build tree, perhaps led by "./".
+        names = {os.path.relpath(source, source_dir), os.path.relpath(source, build)}
+        name = os.path.relpath(source, source_dir)
+        producer = next((p for n, p in units.items() if n.removeprefix("./") in names), None)
         if producer is None:
-            print(f"FAILED  {name}: not among the compile units of tsvetolov.debug")
+            print(f"FAILED  {name}: not among the compile units of {debug_file}")
             failed = True
             continue
         missing += [f"{flag} (in the debug info)" for flag in GENERATED if not has(producer.split(), flag)]

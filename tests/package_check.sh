@@ -1,6 +1,8 @@
 #!/bin/sh
 # The installed tree, the .deb and the Windows zip.
-#   package_check.sh install|deb|zip BUILD_DIR [E2E_TESTS | WIN32_BUILD_DIR]
+#   package_check.sh install BUILD_DIR
+#   package_check.sh deb SOURCE_DIR E2E_TESTS
+#   package_check.sh zip BUILD_DIR WIN32_BUILD_DIR
 set -eu
 what=$1
 build=$2
@@ -15,7 +17,7 @@ case "$what" in
   install)
     cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
     p=$scratch/prefix
-    has "$p/bin/tsvetolov"
+    has "$p/games/tsvetolov"
     has "$p/share/applications/$id.desktop"
     has "$p/share/metainfo/$id.metainfo.xml"
     has "$p/share/icons/hicolor/scalable/apps/$id.svg"
@@ -29,55 +31,112 @@ case "$what" in
     appstreamcli validate --no-net --pedantic "$p/share/metainfo/$id.metainfo.xml"
     grep -qx "Name=Цветолов" "$p/share/applications/$id.desktop" || fail "the entry is not named Цветолов"
     grep -qx "Categories=Game;" "$p/share/applications/$id.desktop" || fail "the entry is not among the games"
+    grep -q "^Exec=/.*/games/tsvetolov$" "$p/share/applications/$id.desktop" || fail "the entry does not start the game"
     ;;
   deb)
-    e2e=$3
-    (cd "$build" && cpack -G DEB -B "$scratch/out" >/dev/null)
-    deb=$(ls "$scratch"/out/*.deb)
+    # The Debian source package, built by dpkg-buildpackage from a copy of
+    # the sources as this tree has them, committed or not.
+    src=$2 e2e=$3
+    mkdir "$scratch/tsvetolov"
+    git -C "$src" ls-files -z --cached --others --exclude-standard | (cd "$src" && xargs -0 tar -cf -) |
+      tar -xf - -C "$scratch/tsvetolov"
+    (cd "$scratch/tsvetolov" && dpkg-buildpackage -us -uc) >"$scratch/build.log" 2>&1 ||
+      { tail -n 40 "$scratch/build.log"; fail "dpkg-buildpackage did not build the package"; }
+    version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+    deb=$scratch/tsvetolov_${version}_amd64.deb
+    dbgsym=$scratch/tsvetolov-dbgsym_${version}_amd64.deb
+    has "$deb"
+    has "$dbgsym"
+    # Not a tag on the source or the binaries, down to the pedantic ones;
+    # but Static-Built-Using, which Debian 12's lintian predates (policy
+    # 4.7.0 named the field).
+    tags=$(lintian -I --pedantic "$scratch/tsvetolov_${version}_amd64.changes" 2>&1 |
+      grep -v -e '^running with root privileges' -e ': unknown-field Static-Built-Using$' || true)
+    [ -z "$tags" ] || { echo "$tags"; fail "lintian has something to say"; }
+    echo "ok      lintian -I --pedantic has nothing to say of the source and binary packages"
     contents=$(dpkg-deb -c "$deb")
-    for f in usr/bin/tsvetolov usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-             usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/scalable/apps/$id.svg; do
+    for f in usr/games/tsvetolov usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+             usr/share/icons/hicolor/48x48/apps/$id.png usr/share/icons/hicolor/scalable/apps/$id.svg \
+             usr/share/man/man6/tsvetolov.6.gz usr/share/doc/tsvetolov/copyright; do
       echo "$contents" | grep -q " \./$f\$" || fail "$f is not in the package"
       echo "ok      package has $f"
     done
+    [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the section is not games"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
     # The libraries it links against, found by dpkg-shlibdeps; FLTK is
-    # inside the program.
+    # inside the program, and the package names the FLTK it holds.
     case "$depends" in *libx11-6*) ;; *) fail "no dependency on the X library" ;; esac
     case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
     case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
-    # Not a tag, down to the informational ones: hardening, stripping and
-    # the rest.
-    lintian -I --fail-on error,warning,info "$deb"
-    echo "ok      lintian -I has nothing to say"
+    fltk=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' libfltk1.3-dev)
+    [ "$(dpkg-deb -f "$deb" Static-Built-Using)" = "$fltk" ] || fail "Static-Built-Using does not name $fltk"
+    echo "ok      Static-Built-Using: $fltk"
     dpkg -x "$deb" "$scratch/root"
-    program=$scratch/root/usr/bin/tsvetolov
+    dpkg -x "$dbgsym" "$scratch/root"
+    program=$scratch/root/usr/games/tsvetolov
     # Hardened as Debian builds: every check decided. Control flow
     # protection is not asked for: it holds only when every object in the
     # process has it, and Debian 12 builds neither FLTK nor libstdc++ or
     # libX11 with it.
     hardening-check --nocfprotection "$program"
-    # Stripped, with its symbols apart: the debug file beside the build
-    # has the packaged program's build ID, and the program links to it.
-    build_id() { readelf -n "$1" | sed -n 's/^ *Build ID: //p'; }
-    id=$(build_id "$program")
-    [ -n "$id" ] && [ "$id" = "$(build_id "$build/tsvetolov.debug")" ] ||
-      fail "the packaged program and tsvetolov.debug do not have one build ID"
+    # Stripped, its symbols in -dbgsym under its build ID, every one of
+    # its compile units hardened.
+    build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: //p')
+    symbols=$scratch/root/usr/lib/debug/.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-).debug
+    has "$symbols"
     readelf -S "$program" | grep -q '\.symtab\|\.debug_' && fail "the packaged program has symbols"
-    [ "$(readelf -p .gnu_debuglink "$program" | sed -n 's/^ *\[ *0\] *//p')" = tsvetolov.debug ] ||
-      fail "the packaged program does not link to tsvetolov.debug"
-    echo "ok      stripped, its symbols in tsvetolov.debug (build ID $id)"
-    # Installed into a scratch root, the program starts and shows its window.
+    /usr/bin/python3 "$src/tests/hardening_units.py" "$scratch/tsvetolov" "$scratch/tsvetolov/obj-x86_64-linux-gnu" \
+      "$symbols"
+    # Unpacked into a scratch root, the program starts and shows its window.
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"
+    # Installed and removed as a user would: only as root, and only where
+    # the package is not installed already.
+    if [ "$(id -u)" -ne 0 ] || dpkg-query -W tsvetolov >/dev/null 2>&1; then
+      echo "not here: dpkg -i and dpkg -r (not root, or the package is installed already)"
+      exit 0
+    fi
+    dpkg -i "$deb" >"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -i failed"; }
+    installed=$(dpkg -L tsvetolov)
+    entry=/usr/share/applications/$id.desktop
+    desktop-file-validate "$entry"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    [ "$exec_line" = /usr/games/tsvetolov ] && [ -x "$exec_line" ] || fail "the entry starts '$exec_line'"
+    echo "ok      installed: the entry starts $exec_line"
+    "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$exec_line"
+    dpkg -r tsvetolov >>"$scratch/dpkg.log" 2>&1 || { cat "$scratch/dpkg.log"; fail "dpkg -r failed"; }
+    # Every file it installed is gone, and every folder that only it had.
+    left=$(echo "$installed" | grep -vx "/\." | while read -r f; do
+      if [ -d "$f" ]; then dpkg -S "$f" >/dev/null 2>&1 || echo "$f"; elif [ -e "$f" ]; then echo "$f"; fi
+    done)
+    [ -z "$left" ] || fail "dpkg -r left behind: $left"
+    echo "ok      dpkg -r left nothing behind"
     ;;
   zip)
+    # As the Windows tree zipped it: the executable and a README for
+    # Notepad, at the tree's time in UTC, with fixed modes.
     win32=$3
-    (cd "$win32" && cpack -G ZIP -B "$scratch/out" >/dev/null)
-    zip=$(ls "$scratch"/out/*.zip)
-    names=$(/usr/bin/python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
-    [ "$names" = "README.txt tsvetolov.exe" ] || fail "the zip holds: $names"
-    echo "ok      $zip holds $names"
+    zip=$(ls "$win32"/tsvetolov-*-windows-*.zip)
+    /usr/bin/python3 - "$zip" "$(cat "$win32/source_date_epoch")" "$win32/tsvetolov.exe" <<'PY' || fail "the zip"
+import sys, time, zipfile
+path, epoch, exe = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+z = zipfile.ZipFile(path)
+names = sorted(z.namelist())
+assert names == ["README.txt", "tsvetolov.exe"], f"the zip holds {names}"
+# A zip's times count seconds in twos.
+when = time.gmtime(epoch - epoch % 2)[:6]
+for info in z.infolist():
+    assert info.date_time == when, f"{info.filename} dated {info.date_time}, not {epoch} in UTC"
+    mode = info.external_attr >> 16 & 0o777
+    assert mode == (0o755 if info.filename.endswith(".exe") else 0o644), f"{info.filename} has mode {mode:o}"
+assert z.read("tsvetolov.exe") == open(exe, "rb").read(), "the zipped executable is not the tree's"
+readme = z.read("README.txt")
+assert readme.startswith(b"\xef\xbb\xbf"), "README.txt has no byte-order mark"
+assert readme.count(b"\n") == readme.count(b"\r\n") > 0, "README.txt has a line not ended by CR LF"
+text = readme.decode("utf-8")
+assert "Цветолов" in text and "All rights reserved" in text, "README.txt has no copyright and licence note"
+print(f"ok      {path}: {' '.join(names)}, at {time.strftime('%Y-%m-%d %H:%M:%S', time.gmtime(epoch))} UTC")
+PY
     ;;
   *)
     fail "unknown check $what"
