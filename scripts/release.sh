@@ -1,15 +1,18 @@
 #!/bin/sh
 # Builds the release into one folder, with the checksums of what is in it:
-#   tsvetolov_VERSION_amd64.deb             the Linux package
+#   tsvetolov_VERSION_amd64.deb             the Debian package (dpkg-buildpackage)
+#   tsvetolov-dbgsym_VERSION_amd64.deb      its symbols
 #   tsvetolov-VERSION-windows-i686.zip      the 32-bit product, with README.txt
 #   windows-i686/tsvetolov.exe              the 32-bit product itself
 #   windows-x86_64/tsvetolov.exe            the 64-bit twin
-#   */tsvetolov.debug                       the symbols of each executable
+#   windows-*/tsvetolov.debug               the symbols of each executable
 #   SHA256SUMS
-# From one commit the same bytes come out, wherever and whenever it is built.
+# From one commit the same bytes come out, wherever and whenever it is
+# built, whatever the builder's time zone, locale and umask.
 #   release.sh [--no-build] [OUT]   OUT is build/release unless given;
-#   --no-build packages the trees as they are built already.
+#   --no-build takes the Windows trees as they are built already.
 set -eu
+umask 022
 cd "$(dirname "$0")/.."
 build=yes
 if [ "${1:-}" = --no-build ]; then
@@ -19,25 +22,41 @@ fi
 out=$(realpath -m "${1:-build/release}")
 
 if [ $build = yes ]; then
-  for preset in linux win32 win64; do
-    if [ -f "build/$preset/CMakeCache.txt" ]; then
-      cmake --preset "$preset" >/dev/null
-    else
-      cmake --preset "$preset" -DBUILD_TESTING=OFF >/dev/null
-    fi
+  for preset in win32 win64; do
+    cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" >/dev/null
   done
 fi
+# One time for every artefact: the one the Windows trees were made with.
+SOURCE_DATE_EPOCH=$(cat build/win32/source_date_epoch)
+[ "$(cat build/win64/source_date_epoch)" = "$SOURCE_DATE_EPOCH" ] || {
+  echo "build/win32 and build/win64 were configured at different times" >&2
+  exit 1
+}
+export SOURCE_DATE_EPOCH
 
-rm -rf "$out"
-mkdir -p "$out/linux-amd64" "$out/windows-i686" "$out/windows-x86_64"
+# The Debian package, from a copy of the sources as this tree has them:
+# in a git checkout its files, committed or not; else all but the builds.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-(cd build/linux && cpack -G DEB -B "$scratch/deb" >/dev/null)
-(cd build/win32 && cpack -G ZIP -B "$scratch/zip" >/dev/null)
-cp "$scratch"/deb/*.deb "$scratch"/zip/*.zip "$out/"
-cp build/linux/tsvetolov.debug "$out/linux-amd64/"
-cp build/win32/tsvetolov.exe build/win32/tsvetolov.debug "$out/windows-i686/"
-cp build/win64/tsvetolov.exe build/win64/tsvetolov.debug "$out/windows-x86_64/"
+mkdir "$scratch/tsvetolov"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard
+else
+  find . -path ./build -prune -o -type f -print0
+fi | xargs -0 tar -cf - | tar -xf - -C "$scratch/tsvetolov"
+(cd "$scratch/tsvetolov" && dpkg-buildpackage -us -uc -b) >"$scratch/deb.log" 2>&1 || {
+  cat "$scratch/deb.log" >&2
+  exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out/windows-i686" "$out/windows-x86_64"
+install -m 644 "$scratch"/*.deb build/win32/tsvetolov-*-windows-*.zip "$out/"
+install -m 644 build/win32/tsvetolov.debug "$out/windows-i686/"
+install -m 755 build/win32/tsvetolov.exe "$out/windows-i686/"
+install -m 644 build/win64/tsvetolov.debug "$out/windows-x86_64/"
+install -m 755 build/win64/tsvetolov.exe "$out/windows-x86_64/"
 (cd "$out" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | LC_ALL=C sort | xargs sha256sum > SHA256SUMS)
+chmod 644 "$out/SHA256SUMS"
 cat "$out/SHA256SUMS"
