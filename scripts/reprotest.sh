@@ -1,0 +1,33 @@
+#!/bin/sh
+# The release under Debian's reprotest: two releases of this commit, built
+# from a clean clone, the second under every variation reprotest can apply
+# here (build path, time, time zone, umask, locale, environment, home, user
+# and group, file order, number of CPUs, kernel, ASLR, host and domain
+# names), and their artefacts compared. Installs what it needs first;
+# needs root for the user and group, and FUSE for the file order.
+#   reprotest.sh [OUT]   OUT keeps the artefacts (build/reprotest unless
+#                        given), OUT.log what reprotest said
+set -eu
+cd "$(dirname "$0")/.."
+scripts/setup.sh >/dev/null
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+missing=""
+for p in reprotest disorderfs faketime; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+out=$(realpath -m "${1:-build/reprotest}")
+rm -rf "$out"
+mkdir -p "$(dirname "$out")"
+# A clean clone of the commit, without the build trees; one time for both.
+clone=$(mktemp -d)
+trap 'rm -rf "$clone"' EXIT
+git clone -q --no-local . "$clone/tsvetolov"
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+# The user that the user_group variation builds as, made if missing.
+getent passwd tsvetolov-reprotest >/dev/null || $sudo useradd --system --user-group --no-create-home tsvetolov-reprotest
+reprotest --verbosity 1 --store-dir "$out" \
+  --vary=+all --vary=user_group.available+=tsvetolov-reprotest:tsvetolov-reprotest \
+  "$clone/tsvetolov" 'scripts/release.sh release' 'release/*' 2>&1 | tee "$out.log"
