@@ -16,7 +16,7 @@ mkdir -p "$out"
 fltk="$(fltk-config --cxxflags) $(fltk-config --ldstaticflags)"
 # shellcheck disable=SC2086
 g++ -O2 -o "$out/floor_fltk" bench/floor_fltk.cpp $fltk
-x86_64-w64-mingw32-windres -I res bench/floor_win32.rc -O coff -o "$out/floor_win32.res"
+x86_64-w64-mingw32-windres -I build/win64 bench/floor_win32.rc -O coff -o "$out/floor_win32.res"
 x86_64-w64-mingw32-g++-win32 -O2 -DUNICODE -static -mwindows -s -o "$out/floor_win64.exe" \
   bench/floor_win32.cpp "$out/floor_win32.res"
 g++ -O2 -std=c++20 -Itests/e2e -o "$out/startup_bench" bench/startup_bench.cpp \
