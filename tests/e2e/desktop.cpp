@@ -162,6 +162,11 @@ void TXServer::StartWeston() {
 // user, until the start-up command lets the driver's own user in. Windows
 // float, as on a desktop, rather than being tiled to fill the screen.
 void TXServer::StartSway() {
+  // The driver's own user, whom sway's Xwayland is to let in; asked first,
+  // as the two lookups share one buffer.
+  const passwd* driver = getpwuid(getuid());
+  if (!driver) throw std::runtime_error("the driver's user has no name to let into sway's Xwayland");
+  const std::string driver_name = driver->pw_name;
   const passwd* nobody = getpwnam("nobody");
   if (!nobody) throw std::runtime_error("sway runs as nobody, and there is no such user");
   const std::string home = scratch_ + "/home", ready = home + "/display";
@@ -174,7 +179,7 @@ void TXServer::StartSway() {
                            "xwayland enable\n"
                            "for_window [class=\".*\"] floating enable\n"
                            "exec sh -c 'xhost +si:localuser:"
-                        << getpwuid(getuid())->pw_name
+                        << driver_name
                         << " >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
                            "mv \"$HOME/display.new\" \"$HOME/display\"'\n";
   // Readable by nobody whatever the umask; and the X sockets' directory
