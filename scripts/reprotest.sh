@@ -4,7 +4,8 @@
 # here (build path, time, time zone, umask, locale, environment, home, user
 # and group, file order, number of CPUs, kernel, ASLR, host and domain
 # names), and their artefacts compared. Installs what it needs first;
-# needs root for the user and group, and FUSE for the file order.
+# needs root or sudo for the user and group and the host name, and FUSE
+# for the file order.
 #   reprotest.sh [OUT]   OUT keeps the artefacts (build/reprotest unless
 #                        given), OUT.log what reprotest said
 set -eu
@@ -13,7 +14,7 @@ scripts/setup.sh >/dev/null
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=""
-for p in reprotest disorderfs faketime; do
+for p in reprotest disorderfs faketime sudo; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
@@ -28,6 +29,9 @@ SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 # The user that the user_group variation builds as, made if missing.
 getent passwd tsvetolov-reprotest >/dev/null || $sudo useradd --system --user-group --no-create-home tsvetolov-reprotest
+status=0
 reprotest --verbosity 1 --store-dir "$out" \
-  --vary=+all --vary=user_group.available+=tsvetolov-reprotest:tsvetolov-reprotest \
-  "$clone/tsvetolov" 'scripts/release.sh release' 'release/*' 2>&1 | tee "$out.log"
+  --vary=+all --vary=user_group.available+=tsvetolov-reprotest:tsvetolov-reprotest --vary=domain_host.use_sudo=1 \
+  -c 'scripts/release.sh release' "$clone/tsvetolov" 'release/*' -- null >"$out.log" 2>&1 || status=$?
+cat "$out.log"
+exit $status
