@@ -28,7 +28,7 @@ if [ "${1:-}" != "--linux" ]; then
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
   packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
   # Installing and packaging (the Debian source package), and their checks
-  packages="$packages zlib1g-dev desktop-file-utils appstream lintian file"
+  packages="$packages zlib1g-dev desktop-file-utils appstream lintian file build-essential"
   lean="$lean debhelper"
   # The release's checks: hardening-check, and diffoscope to show what
   # differs between two builds; without what they recommend, which is a lot
