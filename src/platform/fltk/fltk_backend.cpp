@@ -54,26 +54,35 @@ Fl_Color ToFl(TColor c) {
   return fl_rgb_color(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+using FcPatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+
+// A face to match: a family, in the weight and slant that FLTK asks for,
+// in Xft's values, which are fontconfig's.
+static_assert(XFT_WEIGHT_BOLD == FC_WEIGHT_BOLD && XFT_WEIGHT_MEDIUM == FC_WEIGHT_MEDIUM &&
+              XFT_SLANT_ITALIC == FC_SLANT_ITALIC && XFT_SLANT_ROMAN == FC_SLANT_ROMAN);
+FcPatternPtr FacePattern(const std::string& family, bool bold, bool italic) {
+  FcPatternPtr pattern(FcPatternCreate(), FcPatternDestroy);
+  if (!pattern || !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) ||
+      !FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM) ||
+      !FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN))
+    throw std::bad_alloc();
+  return pattern;
+}
+
 // The installed family that draws a face. Every text of the program is
 // Russian, so the face is asked for as one that covers Russian: for a
 // family it does not have, fontconfig would prefer under a Chinese or
 // Japanese locale a face without Cyrillic (Droid Sans Fallback), and as
 // FLTK draws each string in one face, every letter would be a box.
 std::string FamilyDrawing(const std::string& name, bool bold, bool italic) {
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
-  if (!pattern) throw std::bad_alloc();
-  const auto* family = reinterpret_cast<const FcChar8*>(name.c_str());
-  if (!FcPatternAddString(pattern.get(), FC_FAMILY, family) ||
-      !FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM) ||
-      !FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) ||
-      !FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ru")) ||
+  const FcPatternPtr pattern = FacePattern(name, bold, italic);
+  if (!FcPatternAddString(pattern.get(), FC_LANG, reinterpret_cast<const FcChar8*>("ru")) ||
       !FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern))
     throw std::bad_alloc();
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   // The start-up made sure that fonts are there: no match means no memory.
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(FcFontMatch(nullptr, pattern.get(), &result),
-                                                                      FcPatternDestroy);
+  const FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result), FcPatternDestroy);
   if (!match) throw std::bad_alloc();
   FcChar8* matched = nullptr;
   if (FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) != FcResultMatch) return name;
@@ -86,11 +95,8 @@ std::string FamilyDrawing(const std::string& name, bool bold, bool italic) {
 // often a lack of memory. FLTK closes none of its fonts; this one stays
 // open with them.
 void OpenAsFltkWill(const std::string& family, bool bold, bool italic, int size) {
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), FcPatternDestroy);
-  if (!pattern || !FcPatternAddString(pattern.get(), XFT_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str())) ||
-      !FcPatternAddInteger(pattern.get(), XFT_WEIGHT, bold ? XFT_WEIGHT_BOLD : XFT_WEIGHT_MEDIUM) ||
-      !FcPatternAddInteger(pattern.get(), XFT_SLANT, italic ? XFT_SLANT_ITALIC : XFT_SLANT_ROMAN) ||
-      !FcPatternAddDouble(pattern.get(), XFT_PIXEL_SIZE, size) ||
+  const FcPatternPtr pattern = FacePattern(family, bold, italic);
+  if (!FcPatternAddDouble(pattern.get(), XFT_PIXEL_SIZE, size) ||
       !FcPatternAddString(pattern.get(), XFT_ENCODING, reinterpret_cast<const FcChar8*>("iso10646-1")))
     throw std::bad_alloc();
   XftResult result = XftResultNoMatch;
