@@ -17,7 +17,9 @@ class TMemo;
 class TPanel;
 
 // What changed of a control with a window of its own.
-enum class TChange { Caption, Bounds, Visible, Down };
+// Announce: a label that announces its changes had its text set, perhaps to
+// the same text again.
+enum class TChange { Caption, Bounds, Visible, Down, Announce };
 
 // The native window of one control. The control keeps the state; the
 // widget is told of each change, one at a time, and shows it.
@@ -33,6 +35,11 @@ class TWidget {
   virtual void CaptionChanged() {}
   // A button's pressed look.
   virtual void DownChanged() {}
+  // A label that announces its changes had its text set by a command: a
+  // screen reader is to say it now, unasked. It comes after CaptionChanged
+  // when the text changed, and alone when it was the same text again: a
+  // move called twice is still a move called.
+  virtual void Announce() {}
   // A part of the control's surface, in its client pixels, is to be painted
   // again: where a graphic control on it changed.
   virtual void Invalidate(const TRect& part) = 0;

@@ -50,9 +50,11 @@ TRect TControl::VisibleRect() const {
 }
 
 void TControl::SetCaption(std::string caption) {
-  if (caption == caption_) return;
-  caption_ = std::move(caption);
-  Changed(TChange::Caption);
+  if (caption != caption_) {
+    caption_ = std::move(caption);
+    Changed(TChange::Caption);
+  }
+  CaptionSet();
 }
 
 const TFont& TControl::Font() const { return OwnFont() ? font_ : parent_->Font(); }
@@ -68,6 +70,7 @@ void TControl::Changed(TChange what) {
     case TChange::Visible: widget_->VisibleChanged(); break;
     case TChange::Caption: widget_->CaptionChanged(); break;
     case TChange::Down: widget_->DownChanged(); break;
+    case TChange::Announce: widget_->Announce(); break;
   }
 }
 

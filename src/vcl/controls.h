@@ -81,6 +81,8 @@ class TControl : public TComponent {
   virtual std::unique_ptr<TWidget> NewWidget(TBackend& backend) = 0;
   // Tells the platform what changed: the widget, if there is one yet.
   virtual void Changed(TChange what);
+  // Every SetCaption ends here, whether the text changed or not.
+  virtual void CaptionSet() {}
 
   // Groups of properties that several classes publish.
   bool ReadCaption(const TLayoutProperty& p, TLayoutReader& r);
@@ -151,6 +153,7 @@ class TWinControl : public TControl {
   void ChangeScale(int numerator, int denominator) override;
   void AdjustSize(TBackend& backend) override;
   void CreateWidgets(TBackend& backend) override;
+  void InvalidateAll() override;
 
  protected:
   bool tab_stop_ = true;

@@ -28,6 +28,10 @@ void TLabel::Paint(TCanvas& canvas) {
   canvas.TextRect(client, Caption(), alignment_);
 }
 
+void TLabel::CaptionSet() {
+  if (announce_changes_) Changed(TChange::Announce);
+}
+
 std::unique_ptr<TWidget> TLabel::NewWidget(TBackend& backend) {
   return backend.CreateLabelWidget(*this, *Parent()->Widget());
 }

@@ -27,6 +27,7 @@ class TLabel : public TControl {
 
  protected:
   std::unique_ptr<TWidget> NewWidget(TBackend& backend) override;
+  void CaptionSet() override;
 
  private:
   TAlignment alignment_ = taLeftJustify;

@@ -70,8 +70,8 @@ TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
   EXPECT_EQ(form->Shape1->BrushColor(), clGreen);
   // The first press repainted the label and the one circle's part of the
   // panel, nothing else; the second, which changed nothing, repainted
-  // nothing.
-  EXPECT_EQ(widget(form->Label1)->changes, std::vector{TChange::Caption});
+  // nothing. Both were announced: the player hears the repeat as a move.
+  EXPECT_EQ(widget(form->Label1)->changes, (std::vector{TChange::Caption, TChange::Announce, TChange::Announce}));
   EXPECT_EQ(widget(form->Panel1)->invalidated, std::vector{form->Shape1->BoundsRect()});
   EXPECT_TRUE(widget(form->Panel1)->changes.empty());
   const TControl* untouched[] = {form->Label2, form->Label3, form->Label4, form->Label5, form->Memo1,

@@ -25,6 +25,7 @@ class THeadlessWidget : public TWidget {
   void VisibleChanged() override { changes.push_back(TChange::Visible); }
   void CaptionChanged() override { changes.push_back(TChange::Caption); }
   void DownChanged() override { changes.push_back(TChange::Down); }
+  void Announce() override { changes.push_back(TChange::Announce); }
   void Invalidate(const TRect& part) override { invalidated.push_back(part); }
   void SetFocus() override;
 
