@@ -162,6 +162,10 @@ void TControl::CreateWidgets(TBackend& backend) {
   widget_ = NewWidget(backend);
 }
 
+void TControl::InvalidateAll() {
+  if (widget_) widget_->Invalidate({0, 0, Width(), Height()});
+}
+
 void TWinControl::PaintSurface(TCanvas& canvas) {
   Paint(canvas);
   for (TControl* c : controls_)
@@ -230,6 +234,11 @@ void TWinControl::AdjustSize(TBackend& backend) {
 void TWinControl::CreateWidgets(TBackend& backend) {
   TControl::CreateWidgets(backend);
   for (TControl* c : controls_) c->CreateWidgets(backend);
+}
+
+void TWinControl::InvalidateAll() {
+  TControl::InvalidateAll();
+  for (TControl* c : controls_) c->InvalidateAll();
 }
 
 }  // namespace vcl

@@ -76,6 +76,8 @@ class TControl : public TComponent {
   virtual void AdjustSize(TBackend& backend);
   // Creates this control's widget, then its children's.
   virtual void CreateWidgets(TBackend& backend);
+  // Has all of its own surface, and its children's, painted again.
+  virtual void InvalidateAll();
 
  protected:
   virtual std::unique_ptr<TWidget> NewWidget(TBackend& backend) = 0;

@@ -53,6 +53,9 @@ class TForm : public TWinControl {
 
   // Closes the window; closing the main form ends the application.
   void Close();
+  // The desktop's colours changed while the window is up: everything paints
+  // again, in the new ones. The platform tells of it.
+  void SystemColorsChanged() { InvalidateAll(); }
 
   // The control that has the keyboard focus, or had it last while the
   // window is not active; null before any has had it. The platform's

@@ -199,4 +199,17 @@ TEST_F(FormTest, AGraphicControlMovedHasWhereItWasAndWhereItIsPaintedAgain) {
   }
 }
 
+TEST_F(FormTest, ADesktopColourChangePaintsEveryWindowAgainWholly) {
+  form->CreateWidgets(Backend());
+  form->SystemColorsChanged();
+  const TControl* windowed[] = {form.get(),    form->Memo1,   form->Label1,  form->Button1, form->Panel1,
+                                form->Label2,  form->Label3,  form->Label4,  form->Label5,  form->Button2,
+                                form->Button3};
+  for (const TControl* c : windowed) {
+    SCOPED_TRACE(c->Name());
+    EXPECT_EQ(static_cast<headless::THeadlessWidget*>(c->Widget())->invalidated,
+              (std::vector<TRect>{{0, 0, c->Width(), c->Height()}}));
+  }
+}
+
 }  // namespace
