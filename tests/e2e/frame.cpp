@@ -84,14 +84,17 @@ std::set<TMove> TMoves::Distinct() const {
   return distinct;
 }
 
-bool ButtonsShowCaptions(const TProgram& program, const TGeometry& geometry) {
+bool FirstFrameShown(const TFrame& f, const TProgram& program, const TGeometry& geometry) {
+  // The panel's middle, between its four circles and captions, is bare.
+  const Rgb face = program.Pixel(geometry.panel.mid_x(), geometry.panel.mid_y());
+  if (!f.AllWhite() || face == kBlack || program.Pixel(5, 5) != face) return false;
+  if (std::any_of(f.label.begin(), f.label.end(), [&](Rgb p) { return p != face; })) return false;
   constexpr int kBorder = 5;
+  const auto dark = [](Rgb p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
   for (const TBox& b : {geometry.start, geometry.restart, geometry.exit}) {
     const auto inside = program.Pixels(b.left + kBorder, b.top + kBorder, b.width - 2 * kBorder, b.height - 2 * kBorder);
-    if (std::none_of(inside.begin(), inside.end(), [](Rgb p) {
-          return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-        }))
-      return false;
+    const auto strokes = static_cast<std::size_t>(std::count_if(inside.begin(), inside.end(), dark));
+    if (strokes == 0 || strokes * 2 >= inside.size()) return false;
   }
   return true;
 }

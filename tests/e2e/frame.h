@@ -80,10 +80,14 @@ class TMoves {
 // move colour; nullopt if it shows none, or more.
 std::optional<TMove> OnePainted(const TFrame& f);
 
-// Whether the three buttons show their captions: a dark pixel inside each
-// one's border, where only the caption is drawn, and drawn last. Until
-// then a button's look is no reference for how it looks released.
-bool ButtonsShowCaptions(const TProgram& program, const TGeometry& geometry);
+// Whether `f` is the first frame, whole, with every window of the program
+// painted, so that what it shows may be taken as a reference: four white
+// circles; the form, the panel and the empty move text in the face colour
+// where nothing is drawn on them; the three buttons showing their captions
+// (inside each one's border, where only the caption is drawn, and drawn
+// last: some dark pixels, but fewer than half). Under Wine each window is
+// black until its first paint.
+bool FirstFrameShown(const TFrame& f, const TProgram& program, const TGeometry& geometry);
 
 // Whether a button's look differs plainly from `released`: a quarter of it
 // or more changes by more than a faint shade (24 levels of a channel).

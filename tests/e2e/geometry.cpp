@@ -22,6 +22,7 @@ TGeometry::TGeometry(int dpi_) : dpi(dpi_) {
   for (TLimb limb : {TLimb::LeftHand, TLimb::RightHand, TLimb::LeftFoot, TLimb::RightFoot})
     circles[static_cast<std::size_t>(limb)] = Within(*form.Circle(limb));
   label = Within(*form.Label1);
+  panel = Within(*form.Panel1);
   start = Within(*form.Button1);
   restart = Within(*form.Button3);
   exit = Within(*form.Button2);

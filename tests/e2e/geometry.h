@@ -23,7 +23,7 @@ struct TGeometry {
   int dpi;
   int client_width, client_height;
   std::array<TBox, 4> circles;  // limb order: left hand, right hand, left foot, right foot
-  TBox label, start, restart, exit;
+  TBox label, panel, start, restart, exit;
 };
 
 }  // namespace e2e

@@ -31,7 +31,7 @@ int TakeScreenshot(const std::string& path, int presses) {
   TProgram program(server, g_run.command, "Цветолов");
   const TGeometry geometry(96);
   const auto frame = [&] { return FrameOf(program, geometry); };
-  if (!WaitUntil([&] { return frame().AllWhite() && frame().Blank() && ButtonsShowCaptions(program, geometry); }, 60s)) {
+  if (!WaitUntil([&] { return FirstFrameShown(frame(), program, geometry); }, 60s)) {
     std::fprintf(stderr, "the window never showed its first frame\n");
     return 1;
   }

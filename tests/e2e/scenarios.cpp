@@ -88,9 +88,11 @@ class Program : public ::testing::Test {
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
     ASSERT_TRUE(WaitFor(
-        [&](const TFrame& f) { return f.AllWhite() && f.Blank() && ButtonsShowCaptions(*program, geometry); },
+        [&](const TFrame& f) { return FirstFrameShown(f, *program, geometry); },
         kStartDeadline))
-        << "the first frame never showed four white circles, an empty move text and the buttons' captions";
+        << "the first frame never showed four white circles, an empty move text and the buttons' captions, "
+           "with every window painted";
+    released = {Look(geometry.start), Look(geometry.restart), Look(geometry.exit)};
   }
 
   void SetUp() override {
@@ -129,15 +131,19 @@ class Program : public ::testing::Test {
   // A press held on a button, then taken off it and let go, which presses
   // nothing. Held on a button that no input before it pressed, it is a
   // barrier: the button looks pressed only once the program has worked off
-  // every input sent before. `released` is the button's look, not pressed.
-  bool HeldAndDraggedOff(const TBox& b, const std::vector<Rgb>& released,
-                         std::chrono::milliseconds timeout = kDeadline) {
+  // every input sent before. `look` is the button's look, not pressed. A
+  // failure says which half it was.
+  testing::AssertionResult HeldAndDraggedOff(const TBox& b, const std::vector<Rgb>& look,
+                                             std::chrono::milliseconds timeout = kDeadline) {
     program->MovePointer(b.mid_x(), b.mid_y());
     program->ButtonDown();
-    const bool pressed = WaitUntil([&] { return LooksPressed(released, Look(b)); }, timeout);
+    const bool pressed = WaitUntil([&] { return LooksPressed(look, Look(b)); }, timeout);
     program->MovePointer(geometry.client_width - 4, geometry.client_height - 4);
     program->ButtonUp();
-    return pressed && WaitUntil([&] { return !LooksPressed(released, Look(b)); }, kDeadline);
+    if (!pressed) return testing::AssertionFailure() << "the button held never looked pressed";
+    if (!WaitUntil([&] { return !LooksPressed(look, Look(b)); }, kDeadline))
+      return testing::AssertionFailure() << "the button, let go off it, never looked released again";
+    return testing::AssertionSuccess();
   }
 
   // One press of Start from four white circles, then Restart: it must paint
@@ -168,13 +174,13 @@ class Program : public ::testing::Test {
     const auto taken = std::chrono::steady_clock::now();
     const auto b = geometry.start;
     program->MovePointer(b.mid_x(), b.mid_y());
-    const auto released = Look(b);
     program->ButtonDown();
-    ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released, Look(b)); }, kDeadline)) << "Start never looked pressed";
+    ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released.start, Look(b)); }, kDeadline))
+        << "Start never looked pressed";
     program->ButtonUp();
     std::optional<std::chrono::steady_clock::time_point> let_go;
     ASSERT_TRUE(WaitFor([&](const TFrame& f) {
-      if (!let_go && !LooksPressed(released, Look(b))) let_go = std::chrono::steady_clock::now();
+      if (!let_go && !LooksPressed(released.start, Look(b))) let_go = std::chrono::steady_clock::now();
       if (f != before) return moves.WholeAfter(before, f);
       return let_go && std::chrono::steady_clock::now() - *let_go >= kRepeatQuiet;
     })) << "a press did not paint the circle its text names, and only that: "
@@ -189,6 +195,11 @@ class Program : public ::testing::Test {
   std::unique_ptr<TXServer> server;
   std::unique_ptr<TProgram> program;
   TFrame last;
+  // How each button looks released, from the first frame: a look taken
+  // later may be one the program has not painted yet.
+  struct {
+    std::vector<Rgb> start, restart, exit;
+  } released;
 
  private:
   static bool ClicksLandHere();
@@ -208,7 +219,7 @@ bool Program::ClicksLandHere() {
     Probe probe;
     probe.Start();
     landed = !::testing::Test::HasFatalFailure() &&
-             probe.HeldAndDraggedOff(probe.geometry.start, probe.Look(probe.geometry.start), 10s);
+             probe.HeldAndDraggedOff(probe.geometry.start, probe.released.start, 10s);
   }
   return *landed;
 }
@@ -269,13 +280,12 @@ TEST_F(Program, SoakOfTenThousandPresses) {
   }
   // Exit, which no burst presses, held after a burst looks pressed once the
   // program has worked the burst off.
-  const auto exit_look = Look(geometry.exit);
   auto burst = [&](int first) {
     for (int n = first; n < first + 100; ++n) {
       Press(geometry.start);
       if (n % 10 == 9 && n + 1 < 10000) Press(geometry.restart);
     }
-    return HeldAndDraggedOff(geometry.exit, exit_look);
+    return HeldAndDraggedOff(geometry.exit, released.exit);
   };
   ASSERT_TRUE(burst(0)) << "the program did not keep up with the first hundred presses";
   const long baseline_kb = program->ResidentKb();
@@ -320,12 +330,11 @@ TEST_F(Program, OnlyThePrimaryMouseButtonPressesAButton) {
   if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
   const auto first = Frame();
-  const auto restart_look = Look(geometry.restart);
   for (unsigned button : {2u, 3u}) {
     program->Click(geometry.start.mid_x(), geometry.start.mid_y(), button);
     program->Click(geometry.exit.mid_x(), geometry.exit.mid_y(), button);
   }
-  ASSERT_TRUE(HeldAndDraggedOff(geometry.restart, restart_look))
+  ASSERT_TRUE(HeldAndDraggedOff(geometry.restart, released.restart))
       << "the program did not take a press held on Restart after the clicks";
   ASSERT_TRUE(program->Running()) << "a middle or a secondary click on Exit closed the window";
   EXPECT_EQ(Frame(), first) << "a middle or a secondary click on Start pressed it";
@@ -443,10 +452,9 @@ TEST_F(Program, TheKeyboardWorksTheButtonsInTabOrder) {
 TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
   if (auto why = Cannot({TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   Start();
-  const auto released = Look(geometry.start);
   const auto first = Frame();
   program->KeyDown("space");
-  ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released, Look(geometry.start)); }, kDeadline))
+  ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released.start, Look(geometry.start)); }, kDeadline))
       << "Start did not look plainly pressed while Space was held";
   // Held for a stated time: it presses nothing until it is let go.
   const auto until = std::chrono::steady_clock::now() + 2s;
@@ -460,7 +468,7 @@ TEST_F(Program, AHeldSpacePressesOnceOnReleaseAndAHeldEnterRepeats) {
   ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
       << "letting Space go did not press Start: " << last.Describe();
   auto label = last.label;
-  EXPECT_TRUE(WaitUntil([&] { return !LooksPressed(released, Look(geometry.start)); }, kDeadline))
+  EXPECT_TRUE(WaitUntil([&] { return !LooksPressed(released.start, Look(geometry.start)); }, kDeadline))
       << "Start still looks pressed";
 
   program->KeyDown("Return");
