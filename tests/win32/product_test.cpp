@@ -2,8 +2,9 @@
 // program, once for each show state a starter can ask for, and reads back
 // what its window did: placement, activation, and where the focus goes
 // once it is restored. It reads the move text from the label's window
-// after a press, as screen readers do, and closes each run with WM_CLOSE,
-// which must end the program with code 0.
+// after each of many presses, as screen readers do, with the events that
+// make them say it, a repeated move too, and closes each run with
+// WM_CLOSE, which must end the program with code 0.
 //   product_test EXE   the cases above
 //   product_test --close   only asks the running program's window to close
 #include <windows.h>
@@ -91,14 +92,20 @@ void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG ch
     heard.push_back({event, window, object, child});
 }
 
-// Whether `event` was heard on the client object of `window`, waiting for
-// it up to a deadline.
-bool HeardOn(HWND window, DWORD event) {
+int CountHeard(HWND window, DWORD event) {
+  int n = 0;
+  for (const Heard& h : heard)
+    if (h.event == event && h.window == window && h.object == OBJID_CLIENT && h.child == CHILDID_SELF) ++n;
+  return n;
+}
+
+// How many times `event` was heard on the client object of `window`,
+// once it is at least `count` or a deadline has passed.
+int HeardOn(HWND window, DWORD event, int count) {
   const DWORD start = GetTickCount();
   for (;;) {
-    for (const Heard& h : heard)
-      if (h.event == event && h.window == window && h.object == OBJID_CLIENT && h.child == CHILDID_SELF) return true;
-    if (GetTickCount() - start > 10000) return false;
+    const int n = CountHeard(window, event);
+    if (n >= count || GetTickCount() - start > 10000) return n;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -123,6 +130,48 @@ bool IsMoveText(const std::string& text) {
   for (const TMove& move : Moves)
     if (text == move.text) return true;
   return false;
+}
+
+// Presses enough that a move comes twice in a row all but surely (one in
+// sixteen each time: 60 give one 98 times in 100), and on until one has
+// come: a run without a repeat would prove nothing of them.
+constexpr int kPresses = 60;
+constexpr int kMostPresses = 400;
+
+// Every press of Start, a repeated move too, has the move text say that it
+// changed, as a polite live region, and that its name changed, once each;
+// a reader then reads the move as the name.
+void Presses(const std::string& what, DWORD process, HWND start, HWND label) {
+  heard.clear();
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, Hear,
+                                             process, 0, WINEVENT_OUTOFCONTEXT);
+  Check(hook != nullptr, what + "a screen reader's event hook is set");
+  std::string before;
+  int presses = 0, repeats = 0;
+  bool heard_all = true;
+  while (heard_all && (presses < kPresses || (repeats == 0 && presses < kMostPresses))) {
+    SendMessageW(start, BM_CLICK, 0, 0);
+    ++presses;
+    const std::string move = TextOf(label);
+    const bool repeat = move == before;
+    if (repeat) ++repeats;
+    // The events come in order: a second pair from one press would be here
+    // before the next press's.
+    const int live = HeardOn(label, EVENT_OBJECT_LIVEREGIONCHANGED, presses);
+    const int named = HeardOn(label, EVENT_OBJECT_NAMECHANGE, presses);
+    const std::string name = AccessibleName(label);
+    heard_all = IsMoveText(move) && live == presses && named == presses && name == move;
+    if (!heard_all)
+      Check(false, what + "press " + std::to_string(presses) + (repeat ? ", a repeat," : "") + " reads '" + move +
+                       "', named '" + name + "'; live-region events " + std::to_string(live) +
+                       ", name-change events " + std::to_string(named) + " of " + std::to_string(presses));
+    before = move;
+  }
+  if (hook) UnhookWinEvent(hook);
+  std::printf("%d presses, %d of them a repeat of the move before\n", presses, repeats);
+  Check(heard_all && repeats > 0, what + "every press, a repeat too, said the move once, as a live region and as its name");
+  std::printf("not checked here: the mark that makes the move text a polite live region, which only UI "
+              "Automation reads back, and Wine has none\n");
 }
 
 struct ShowCase {
@@ -187,25 +236,7 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
       for (HWND b : Children(window, L"Button"))
         if (TextOf(b) == "Старт") start = b;
       Check(start != nullptr, what + "Start is a button window");
-      if (start && labels.size() == 1) {
-        heard.clear();
-        const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
-                                                   Hear, pi.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
-        Check(hook != nullptr, what + "a screen reader's event hook is set");
-        SendMessageW(start, BM_CLICK, 0, 0);
-        const std::string move = TextOf(labels[0]);
-        Check(IsMoveText(move), what + "after a press the move text's window reads '" + move + "'");
-        // A reader speaks a polite live region when it says it changed,
-        // and reads its name then.
-        Check(HeardOn(labels[0], EVENT_OBJECT_LIVEREGIONCHANGED),
-              what + "the move text says it changed, as a live region");
-        Check(HeardOn(labels[0], EVENT_OBJECT_NAMECHANGE), what + "the move text says its name changed");
-        const std::string name = AccessibleName(labels[0]);
-        Check(name == move, what + "its name for screen readers is the move: '" + name + "'");
-        if (hook) UnhookWinEvent(hook);
-        std::printf("not checked here: the mark that makes the move text a polite live region, which only UI "
-                    "Automation reads back, and Wine has none\n");
-      }
+      if (start && labels.size() == 1) Presses(what, pi.dwProcessId, start, labels[0]);
       std::string captions;
       for (HWND panel : Children(window, L"TsvetolovPanel"))
         for (HWND caption : Children(panel, L"Static")) captions += TextOf(caption) + ";";
