@@ -337,6 +337,12 @@ class TFormWidget : public TSurfaceWidget {
       case WM_CLOSE:
         Application->Dispatch([this] { form_.Close(); });
         return 0;
+      case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it, and common controls keep
+        // colours of their own: each is told by its window, as Win32 asks.
+        EnumChildWindows(hwnd_, PassOn, static_cast<LPARAM>(message));
+        form_.SystemColorsChanged();
+        return 0;
       default:
         break;
     }
@@ -344,6 +350,11 @@ class TFormWidget : public TSurfaceWidget {
   }
 
  private:
+  static BOOL CALLBACK PassOn(HWND child, LPARAM message) {
+    SendMessageW(child, static_cast<UINT>(message), 0, 0);
+    return TRUE;
+  }
+
   TForm& form_;
 };
 
