@@ -4,7 +4,9 @@
 // once it is restored. It reads the move text from the label's window
 // after each of many presses, as screen readers do, with the events that
 // make them say it, a repeated move too, and closes each run with
-// WM_CLOSE, which must end the program with code 0.
+// WM_CLOSE, which must end the program with code 0. Runs of their own set
+// the desktop's colours before start and while the program runs, and read
+// back what the window paints.
 //   product_test EXE   the cases above
 //   product_test --close   only asks the running program's window to close
 #include <windows.h>
@@ -254,6 +256,168 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
   CloseHandle(pi.hProcess);
 }
 
+// The desktop's colours for one run, set as a high-contrast scheme would
+// set them, and put back as they were on every way out: they belong to the
+// whole Wine session, which the other tests share. SetSysColors keeps them
+// for the session only, in Windows as in Wine.
+class SystemColors {
+ public:
+  SystemColors(COLORREF face, COLORREF text) {
+    for (int i = 0; i < 2; ++i) saved_[i] = GetSysColor(kWhich[i]);
+    const COLORREF values[] = {face, text};
+    set_ = SetSysColors(2, kWhich, values);
+  }
+  SystemColors(const SystemColors&) = delete;
+  SystemColors& operator=(const SystemColors&) = delete;
+  ~SystemColors() {
+    if (set_) SetSysColors(2, kWhich, saved_);
+  }
+
+  bool set() const { return set_; }
+  static void Change(COLORREF face, COLORREF text) {
+    const COLORREF values[] = {face, text};
+    SetSysColors(2, kWhich, values);
+  }
+
+ private:
+  static constexpr INT kWhich[] = {COLOR_BTNFACE, COLOR_WINDOWTEXT};
+  COLORREF saved_[2] = {};
+  bool set_ = false;
+};
+
+std::string Rgb(COLORREF c) {
+  return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+}
+
+COLORREF ScreenPixel(POINT p) {
+  const HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+// Whether every point reads as `want` says, waiting up to a deadline.
+template <class Want>
+bool PixelsBecome(const std::vector<POINT>& points, Want want) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool all = true;
+    for (std::size_t i = 0; i < points.size(); ++i) all = want(i, ScreenPixel(points[i])) && all;
+    if (all) return true;
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(50);
+  }
+}
+
+// Paints over the program's window from outside, on the screen itself,
+// where only the program's own painting can put it right; again, up to a
+// deadline, while a late paint of its own puts some of it right at once.
+bool Smudge(const std::vector<POINT>& points, COLORREF color) {
+  return PixelsBecome(points, [&](std::size_t i, COLORREF c) {
+    if (c == color) return true;
+    const HDC dc = GetDC(nullptr);
+    const HBRUSH brush = CreateSolidBrush(color);
+    const RECT r{points[i].x - 2, points[i].y - 2, points[i].x + 3, points[i].y + 3};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(nullptr, dc);
+    return false;
+  });
+}
+
+POINT Centre(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where the keyboard focus is in the program's one thread, once it is on
+// Start or a deadline has passed.
+std::string FocusOnceStart(DWORD thread_id) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(thread_id, &thread);
+    const std::string focus = thread.hwndFocus ? TextOf(thread.hwndFocus) : "";
+    if (focus == "Старт" || GetTickCount() - start > 10000) return focus;
+    Sleep(50);
+  }
+}
+
+constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255), kNavy = RGB(0, 0, 128);
+
+// The ways a running program hears that the desktop's colours changed: the
+// message itself, and the system's broadcast after another program set
+// them.
+struct LiveChange {
+  const char* what;
+  void (*make)(HWND window);
+};
+constexpr LiveChange kLiveChanges[] = {
+    {"WM_SYSCOLORCHANGE sent to the window", [](HWND window) { SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0); }},
+    {"SetSysColors from another process", [](HWND) { SystemColors::Change(kNavy, kWhite); }},
+};
+
+// A high-contrast scheme set before start is painted; when the colours
+// change while the program runs, every surface is painted again. Each way
+// has a run of its own, so that no late paint of the one before can pass
+// for the next one's.
+void Colours(const std::wstring& exe) {
+  SystemColors high_contrast(kBlack, kWhite);
+  Check(high_contrast.set(), "colours: the desktop's face and text colours are set to black and white");
+  for (const LiveChange& change : kLiveChanges) {
+    const std::string what = std::string("colours, ") + change.what + ": ";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      Check(false, what + "the program starts");
+      return;
+    }
+    const HWND window = MainWindow(pi.dwProcessId);
+    Check(window != nullptr, what + "its window shows");
+    if (window) {
+      // Surfaces the program paints in the face colour: the form beside
+      // the move text, the move text while it is empty, and the panel
+      // between its circles.
+      POINT corner{4, 4};
+      ClientToScreen(window, &corner);
+      std::vector<POINT> surfaces{corner};
+      for (HWND label : Children(window, L"Static")) surfaces.push_back(Centre(label));
+      for (HWND panel : Children(window, L"TsvetolovPanel")) surfaces.push_back(Centre(panel));
+      const auto pixels = [&] {
+        std::string read;
+        for (const POINT& p : surfaces) read += " " + Rgb(ScreenPixel(p));
+        return read;
+      };
+      Check(surfaces.size() == 3, what + "the form, the move text and the panel are found");
+      // Once the focus is on Start, the window is up and done with starting.
+      const std::string focus = FocusOnceStart(pi.dwThreadId);
+      Check(focus == "Старт", what + "Start has the focus (focus on '" + focus + "')");
+      bool ok = PixelsBecome(surfaces, [](std::size_t, COLORREF c) { return c == kBlack; });
+      Check(ok, what + "the face colour set before start is painted, read" + pixels());
+      ok = Smudge(surfaces, RGB(255, 0, 255));
+      Check(ok, what + "the surfaces are painted over from outside, read" + pixels());
+      change.make(window);
+      ok = PixelsBecome(surfaces, [](std::size_t, COLORREF c) { return c != RGB(255, 0, 255); });
+      Check(ok, what + "every surface is painted again, read" + pixels());
+      // Wine keeps each process's first reading of a system colour, and
+      // nothing has it read again: a running program cannot follow there.
+      if (GetSysColor(COLOR_BTNFACE) != kBlack)
+        std::printf("not checked here: in the face colour set while it runs, %s; painted in%s\n",
+                    Rgb(GetSysColor(COLOR_BTNFACE)).c_str(), pixels().c_str());
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    Check(ended, what + "WM_CLOSE ends the program");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -266,6 +430,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Colours(argv[1]);
   for (const ShowCase& c : kCases) Run(argv[1], c, c.show == SW_SHOWNORMAL);
   CoUninitialize();
   return failures ? 1 : 0;
