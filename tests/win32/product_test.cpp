@@ -2,8 +2,11 @@
 // program, once for each show state a starter can ask for, and reads back
 // what its window did: placement, activation, and where the focus goes
 // once it is restored. It reads the move text from the label's window
-// after a press, as screen readers do, and closes each run with WM_CLOSE,
-// which must end the program with code 0.
+// after each of many presses, as screen readers do, with the events that
+// make them say it, a repeated move too, and closes each run with
+// WM_CLOSE, which must end the program with code 0. Runs of their own set
+// the desktop's colours before start and while the program runs, and read
+// back what the window paints.
 //   product_test EXE   the cases above
 //   product_test --close   only asks the running program's window to close
 #include <windows.h>
@@ -91,14 +94,20 @@ void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG ch
     heard.push_back({event, window, object, child});
 }
 
-// Whether `event` was heard on the client object of `window`, waiting for
-// it up to a deadline.
-bool HeardOn(HWND window, DWORD event) {
+int CountHeard(HWND window, DWORD event) {
+  int n = 0;
+  for (const Heard& h : heard)
+    if (h.event == event && h.window == window && h.object == OBJID_CLIENT && h.child == CHILDID_SELF) ++n;
+  return n;
+}
+
+// How many times `event` was heard on the client object of `window`,
+// once it is at least `count` or a deadline has passed.
+int HeardOn(HWND window, DWORD event, int count) {
   const DWORD start = GetTickCount();
   for (;;) {
-    for (const Heard& h : heard)
-      if (h.event == event && h.window == window && h.object == OBJID_CLIENT && h.child == CHILDID_SELF) return true;
-    if (GetTickCount() - start > 10000) return false;
+    const int n = CountHeard(window, event);
+    if (n >= count || GetTickCount() - start > 10000) return n;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
@@ -123,6 +132,48 @@ bool IsMoveText(const std::string& text) {
   for (const TMove& move : Moves)
     if (text == move.text) return true;
   return false;
+}
+
+// Presses enough that a move comes twice in a row all but surely (one in
+// sixteen each time: 60 give one 98 times in 100), and on until one has
+// come: a run without a repeat would prove nothing of them.
+constexpr int kPresses = 60;
+constexpr int kMostPresses = 400;
+
+// Every press of Start, a repeated move too, has the move text say that it
+// changed, as a polite live region, and that its name changed, once each;
+// a reader then reads the move as the name.
+void Presses(const std::string& what, DWORD process, HWND start, HWND label) {
+  heard.clear();
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr, Hear,
+                                             process, 0, WINEVENT_OUTOFCONTEXT);
+  Check(hook != nullptr, what + "a screen reader's event hook is set");
+  std::string before;
+  int presses = 0, repeats = 0;
+  bool heard_all = true;
+  while (heard_all && (presses < kPresses || (repeats == 0 && presses < kMostPresses))) {
+    SendMessageW(start, BM_CLICK, 0, 0);
+    ++presses;
+    const std::string move = TextOf(label);
+    const bool repeat = move == before;
+    if (repeat) ++repeats;
+    // The events come in order: a second pair from one press would be here
+    // before the next press's.
+    const int live = HeardOn(label, EVENT_OBJECT_LIVEREGIONCHANGED, presses);
+    const int named = HeardOn(label, EVENT_OBJECT_NAMECHANGE, presses);
+    const std::string name = AccessibleName(label);
+    heard_all = IsMoveText(move) && live == presses && named == presses && name == move;
+    if (!heard_all)
+      Check(false, what + "press " + std::to_string(presses) + (repeat ? ", a repeat," : "") + " reads '" + move +
+                       "', named '" + name + "'; live-region events " + std::to_string(live) +
+                       ", name-change events " + std::to_string(named) + " of " + std::to_string(presses));
+    before = move;
+  }
+  if (hook) UnhookWinEvent(hook);
+  std::printf("%d presses, %d of them a repeat of the move before\n", presses, repeats);
+  Check(heard_all && repeats > 0, what + "every press, a repeat too, said the move once, as a live region and as its name");
+  std::printf("not checked here: the mark that makes the move text a polite live region, which only UI "
+              "Automation reads back, and Wine has none\n");
 }
 
 struct ShowCase {
@@ -187,25 +238,7 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
       for (HWND b : Children(window, L"Button"))
         if (TextOf(b) == "Старт") start = b;
       Check(start != nullptr, what + "Start is a button window");
-      if (start && labels.size() == 1) {
-        heard.clear();
-        const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
-                                                   Hear, pi.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
-        Check(hook != nullptr, what + "a screen reader's event hook is set");
-        SendMessageW(start, BM_CLICK, 0, 0);
-        const std::string move = TextOf(labels[0]);
-        Check(IsMoveText(move), what + "after a press the move text's window reads '" + move + "'");
-        // A reader speaks a polite live region when it says it changed,
-        // and reads its name then.
-        Check(HeardOn(labels[0], EVENT_OBJECT_LIVEREGIONCHANGED),
-              what + "the move text says it changed, as a live region");
-        Check(HeardOn(labels[0], EVENT_OBJECT_NAMECHANGE), what + "the move text says its name changed");
-        const std::string name = AccessibleName(labels[0]);
-        Check(name == move, what + "its name for screen readers is the move: '" + name + "'");
-        if (hook) UnhookWinEvent(hook);
-        std::printf("not checked here: the mark that makes the move text a polite live region, which only UI "
-                    "Automation reads back, and Wine has none\n");
-      }
+      if (start && labels.size() == 1) Presses(what, pi.dwProcessId, start, labels[0]);
       std::string captions;
       for (HWND panel : Children(window, L"TsvetolovPanel"))
         for (HWND caption : Children(panel, L"Static")) captions += TextOf(caption) + ";";
@@ -223,6 +256,168 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
   CloseHandle(pi.hProcess);
 }
 
+// The desktop's colours for one run, set as a high-contrast scheme would
+// set them, and put back as they were on every way out: they belong to the
+// whole Wine session, which the other tests share. SetSysColors keeps them
+// for the session only, in Windows as in Wine.
+class SystemColors {
+ public:
+  SystemColors(COLORREF face, COLORREF text) {
+    for (int i = 0; i < 2; ++i) saved_[i] = GetSysColor(kWhich[i]);
+    const COLORREF values[] = {face, text};
+    set_ = SetSysColors(2, kWhich, values);
+  }
+  SystemColors(const SystemColors&) = delete;
+  SystemColors& operator=(const SystemColors&) = delete;
+  ~SystemColors() {
+    if (set_) SetSysColors(2, kWhich, saved_);
+  }
+
+  bool set() const { return set_; }
+  static void Change(COLORREF face, COLORREF text) {
+    const COLORREF values[] = {face, text};
+    SetSysColors(2, kWhich, values);
+  }
+
+ private:
+  static constexpr INT kWhich[] = {COLOR_BTNFACE, COLOR_WINDOWTEXT};
+  COLORREF saved_[2] = {};
+  bool set_ = false;
+};
+
+std::string Rgb(COLORREF c) {
+  return std::to_string(GetRValue(c)) + "," + std::to_string(GetGValue(c)) + "," + std::to_string(GetBValue(c));
+}
+
+COLORREF ScreenPixel(POINT p) {
+  const HDC dc = GetDC(nullptr);
+  const COLORREF c = GetPixel(dc, p.x, p.y);
+  ReleaseDC(nullptr, dc);
+  return c;
+}
+
+// Whether every point reads as `want` says, waiting up to a deadline.
+template <class Want>
+bool PixelsBecome(const std::vector<POINT>& points, Want want) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool all = true;
+    for (std::size_t i = 0; i < points.size(); ++i) all = want(i, ScreenPixel(points[i])) && all;
+    if (all) return true;
+    if (GetTickCount() - start > 10000) return false;
+    Sleep(50);
+  }
+}
+
+// Paints over the program's window from outside, on the screen itself,
+// where only the program's own painting can put it right; again, up to a
+// deadline, while a late paint of its own puts some of it right at once.
+bool Smudge(const std::vector<POINT>& points, COLORREF color) {
+  return PixelsBecome(points, [&](std::size_t i, COLORREF c) {
+    if (c == color) return true;
+    const HDC dc = GetDC(nullptr);
+    const HBRUSH brush = CreateSolidBrush(color);
+    const RECT r{points[i].x - 2, points[i].y - 2, points[i].x + 3, points[i].y + 3};
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    ReleaseDC(nullptr, dc);
+    return false;
+  });
+}
+
+POINT Centre(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Where the keyboard focus is in the program's one thread, once it is on
+// Start or a deadline has passed.
+std::string FocusOnceStart(DWORD thread_id) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    GetGUIThreadInfo(thread_id, &thread);
+    const std::string focus = thread.hwndFocus ? TextOf(thread.hwndFocus) : "";
+    if (focus == "Старт" || GetTickCount() - start > 10000) return focus;
+    Sleep(50);
+  }
+}
+
+constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255), kNavy = RGB(0, 0, 128);
+
+// The ways a running program hears that the desktop's colours changed: the
+// message itself, and the system's broadcast after another program set
+// them.
+struct LiveChange {
+  const char* what;
+  void (*make)(HWND window);
+};
+constexpr LiveChange kLiveChanges[] = {
+    {"WM_SYSCOLORCHANGE sent to the window", [](HWND window) { SendMessageW(window, WM_SYSCOLORCHANGE, 0, 0); }},
+    {"SetSysColors from another process", [](HWND) { SystemColors::Change(kNavy, kWhite); }},
+};
+
+// A high-contrast scheme set before start is painted; when the colours
+// change while the program runs, every surface is painted again. Each way
+// has a run of its own, so that no late paint of the one before can pass
+// for the next one's.
+void Colours(const std::wstring& exe) {
+  SystemColors high_contrast(kBlack, kWhite);
+  Check(high_contrast.set(), "colours: the desktop's face and text colours are set to black and white");
+  for (const LiveChange& change : kLiveChanges) {
+    const std::string what = std::string("colours, ") + change.what + ": ";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      Check(false, what + "the program starts");
+      return;
+    }
+    const HWND window = MainWindow(pi.dwProcessId);
+    Check(window != nullptr, what + "its window shows");
+    if (window) {
+      // Surfaces the program paints in the face colour: the form beside
+      // the move text, the move text while it is empty, and the panel
+      // between its circles.
+      POINT corner{4, 4};
+      ClientToScreen(window, &corner);
+      std::vector<POINT> surfaces{corner};
+      for (HWND label : Children(window, L"Static")) surfaces.push_back(Centre(label));
+      for (HWND panel : Children(window, L"TsvetolovPanel")) surfaces.push_back(Centre(panel));
+      const auto pixels = [&] {
+        std::string read;
+        for (const POINT& p : surfaces) read += " " + Rgb(ScreenPixel(p));
+        return read;
+      };
+      Check(surfaces.size() == 3, what + "the form, the move text and the panel are found");
+      // Once the focus is on Start, the window is up and done with starting.
+      const std::string focus = FocusOnceStart(pi.dwThreadId);
+      Check(focus == "Старт", what + "Start has the focus (focus on '" + focus + "')");
+      bool ok = PixelsBecome(surfaces, [](std::size_t, COLORREF c) { return c == kBlack; });
+      Check(ok, what + "the face colour set before start is painted, read" + pixels());
+      ok = Smudge(surfaces, RGB(255, 0, 255));
+      Check(ok, what + "the surfaces are painted over from outside, read" + pixels());
+      change.make(window);
+      ok = PixelsBecome(surfaces, [](std::size_t, COLORREF c) { return c != RGB(255, 0, 255); });
+      Check(ok, what + "every surface is painted again, read" + pixels());
+      // Wine keeps each process's first reading of a system colour, and
+      // nothing has it read again: a running program cannot follow there.
+      if (GetSysColor(COLOR_BTNFACE) != kBlack)
+        std::printf("not checked here: in the face colour set while it runs, %s; painted in%s\n",
+                    Rgb(GetSysColor(COLOR_BTNFACE)).c_str(), pixels().c_str());
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(pi.hProcess, 1);
+    Check(ended, what + "WM_CLOSE ends the program");
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -235,6 +430,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  Colours(argv[1]);
   for (const ShowCase& c : kCases) Run(argv[1], c, c.show == SW_SHOWNORMAL);
   CoUninitialize();
   return failures ? 1 : 0;

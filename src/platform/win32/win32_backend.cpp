@@ -337,6 +337,12 @@ class TFormWidget : public TSurfaceWidget {
       case WM_CLOSE:
         Application->Dispatch([this] { form_.Close(); });
         return 0;
+      case WM_SYSCOLORCHANGE:
+        // Only top-level windows hear of it, and common controls keep
+        // colours of their own: each is told by its window, as Win32 asks.
+        EnumChildWindows(hwnd_, PassOn, static_cast<LPARAM>(message));
+        form_.SystemColorsChanged();
+        return 0;
       default:
         break;
     }
@@ -344,15 +350,20 @@ class TFormWidget : public TSurfaceWidget {
   }
 
  private:
+  static BOOL CALLBACK PassOn(HWND child, LPARAM message) {
+    SendMessageW(child, static_cast<UINT>(message), 0, 0);
+    return TRUE;
+  }
+
   TForm& form_;
 };
 
-// A window whose text screen readers announce when it changes: a polite
-// live region. It is marked through oleacc's Dynamic Annotation, which UI
+// A window whose text screen readers announce when told: a polite live
+// region. It is marked through oleacc's Dynamic Annotation, which UI
 // Automation's proxy for the window reads on the Windows versions that know
 // live regions; older ones ignore the mark. COM and oleacc are loaded at the
-// first change rather than at start-up, and let go with the window; without
-// them (before Active Accessibility 2.0) only the events go.
+// first announcement rather than at start-up, and let go with the window;
+// without them (before Active Accessibility 2.0) only the events go.
 class TLiveRegion {
  public:
   explicit TLiveRegion(HWND hwnd) : hwnd_(hwnd) {}
@@ -369,10 +380,11 @@ class TLiveRegion {
     if (ole32_) FreeLibrary(ole32_);
   }
 
-  // The window's text has changed. A STATIC's name for screen readers is
-  // its client object's, of which the system itself tells nothing (it
-  // tells of the window object's, where it tells at all).
-  void Changed() {
+  // The window's text is to be said now, whether it changed or not. A
+  // STATIC's name for screen readers is its client object's, of which the
+  // system itself tells nothing (it tells of the window object's, where it
+  // tells at all).
+  void Announce() {
     if (!marked_) Mark();
     NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
     NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
@@ -429,7 +441,6 @@ class TLabelWidget : public TWinWidget {
   TLabelWidget(TLabel& label, TWidget& parent) : TWinWidget(label), label_(label) {
     CreateChild(L"STATIC", SS_OWNERDRAW, parent);
     ApplyCaption();
-    if (label.AnnounceChanges()) live_region_ = std::make_unique<TLiveRegion>(hwnd_);
   }
 
   void Draw(HDC dc, const RECT& r) override {
@@ -440,7 +451,14 @@ class TLabelWidget : public TWinWidget {
   void CaptionChanged() override {
     ApplyCaption();
     InvalidateRect(hwnd_, nullptr, FALSE);
-    if (live_region_) live_region_->Changed();
+  }
+
+  // The layer asks at every setting of the text, the same text again too:
+  // a repeat is news to the listener as well, so the events go here and
+  // not on a change alone.
+  void Announce() override {
+    if (!live_region_) live_region_ = std::make_unique<TLiveRegion>(hwnd_);
+    live_region_->Announce();
   }
 
  private:
