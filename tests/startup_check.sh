@@ -5,6 +5,7 @@
 #   startup_check.sh PROGRAM
 set -u
 program=$1
+here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "FAILED: $*"; exit 1; }
 expect() {  # WHAT TEXT COMMAND...
   what=$1 text=$2
@@ -42,7 +43,7 @@ trap 'rm -rf "$scratch"' EXIT
 conf=$scratch/fonts.conf
 printf '<?xml version="1.0"?>\n<fontconfig></fontconfig>\n' >"$conf"
 expect "no fonts" "tsvetolov: no fonts to draw the window's text with" \
-  xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"
+  "$here/xvfb_run.sh" env FONTCONFIG_FILE="$conf" "$program"
 # The only font, damaged after fontconfig had it in its cache.
 mkdir "$scratch/fonts"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$scratch/fonts/"
@@ -53,7 +54,7 @@ touch -r "$scratch/fonts" "$scratch/then"
 head -c 4096 /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf >"$scratch/fonts/DejaVuSans.ttf"
 touch -r "$scratch/then" "$scratch/fonts"
 expect "a damaged font" "tsvetolov: cannot load the font $scratch/fonts/DejaVuSans.ttf: the file is damaged" \
-  xvfb-run -a env FONTCONFIG_FILE="$conf" "$program"
+  "$here/xvfb_run.sh" env FONTCONFIG_FILE="$conf" "$program"
 # A hard stack limit that cannot be raised far enough to start in.
 expect "a hard stack limit of 64 KB" "tsvetolov: a stack of 64 KB is too small to start in" \
   sh -c 'ulimit -S -s 64 && ulimit -H -s 64 && exec "$@"' sh "$program"
@@ -72,7 +73,7 @@ echo "ok      stderr a closed pipe: exit code 1"
 # at each limit a window that is still up after 5 s, or the program's own
 # message that memory is short, and exit code 1.
 for kb in $(seq 12288 1024 20480); do
-  out=$(xvfb-run -a sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
+  out=$("$here/xvfb_run.sh" sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
   code=$?
   case "$code:$out" in
     124:*) echo "ok      address space of $kb KB: the window is up" ;;

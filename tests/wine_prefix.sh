@@ -18,16 +18,16 @@ case "$1" in
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       mkdir -p "$WINEPREFIX"
-      xvfb-run -a $run /usr/lib/wine/wine64 wineboot -i
+      "$here/xvfb_run.sh" $run /usr/lib/wine/wine64 wineboot -i
     fi
     # A density that a stopped test left behind goes back to the default.
-    xvfb-run -a /usr/lib/wine/wine64 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+    "$here/xvfb_run.sh" /usr/lib/wine/wine64 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
     # No crash debugger, for 64-bit processes and for 32-bit ones: Wine
     # starts winedbg for a crash, which can wait for ever, and the test with
     # it. A debugger that cannot be started lets the crash end the process.
     # (Without the value, Wine would start winedbg all the same.)
     for view in 64 32; do
-      xvfb-run -a /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+      "$here/xvfb_run.sh" /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Debugger /t REG_SZ /d '' /f /reg:$view >/dev/null
     done
     /usr/lib/wine/wineserver -w
