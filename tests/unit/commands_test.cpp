@@ -45,23 +45,23 @@ TEST_F(FormTest, RestartWhitensEveryCircleAndKeepsTheLastMove) {
   EXPECT_EQ(form->Shape1->BrushColor(), clRed);
 }
 
-TEST(Application, ExitAndTheCloseRequestEndTheRunThroughTheMainForm) {
-  Backend() = headless::THeadlessBackend();
-  Application->CreateForm(Form1);
+using Application = HeadlessTest;
+
+TEST_F(Application, ExitAndTheCloseRequestEndTheRunThroughTheMainForm) {
+  vcl::Application->CreateForm(Form1);
   ASSERT_NE(Form1, nullptr);
-  ASSERT_EQ(Application->MainForm(), Form1);
+  ASSERT_EQ(vcl::Application->MainForm(), Form1);
   Form1->Button2->Click();
   EXPECT_EQ(Backend().quits, 1);
   Form1->Close();  // what the window's close box does
   EXPECT_EQ(Backend().quits, 2);
-  EXPECT_EQ(Application->Run(), 0);
+  EXPECT_EQ(vcl::Application->Run(), 0);
   EXPECT_EQ(Backend().runs, 1);
-  EXPECT_EQ(Application->MainForm(), nullptr) << "the run frees its windows";
+  EXPECT_EQ(vcl::Application->MainForm(), nullptr) << "the run frees its windows";
   EXPECT_TRUE(Backend().startup_errors.empty());
 }
 
-TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
-  Backend() = headless::THeadlessBackend();
+TEST_F(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
   TApplication app(Backend());
   TForm1* form = nullptr;
   app.CreateForm<TForm1>(form);
@@ -82,7 +82,7 @@ TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
   EXPECT_EQ(Backend().runs, 1);
 }
 
-TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
+TEST_F(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
   const struct {
     std::function<void()> fail;
     const char* reported;
@@ -92,8 +92,7 @@ TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
-    Backend() = headless::THeadlessBackend();
-    Backend().on_initialize = c.fail;
+    FreshBackend().on_initialize = c.fail;
     TApplication app(Backend());
     app.Initialize();
     TForm1* form = nullptr;
@@ -108,7 +107,7 @@ TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
 // Making the windows can fail after the form was read: the platform refuses
 // a window, or memory runs out. The run ends as a failed start-up does,
 // and the windows made so far are freed.
-TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) {
+TEST_F(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) {
   const struct {
     const char* what;
     std::function<void()> fail;
@@ -120,8 +119,7 @@ TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Backend() = headless::THeadlessBackend();
-    Backend().on_create = [&](TControl& control) {
+    FreshBackend().on_create = [&](TControl& control) {
       if (control.Name() == "Button2") c.fail();
     };
     TApplication app(Backend());
@@ -135,8 +133,9 @@ TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) 
   }
 }
 
-TEST(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
-  Backend() = headless::THeadlessBackend();
+using Dispatch = HeadlessTest;
+
+TEST_F(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
   TButton button(nullptr);
   int calls = 0;
   button.SetOnClick([&](TObject* sender) {
@@ -204,7 +203,7 @@ const KeyCase kKeyCases[] = {
 TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    NewForm();
     form->CreateWidgets(Backend());
     std::map<std::string, int> presses;
     for (TButton* b : {form->Button1, form->Button2, form->Button3})
@@ -296,12 +295,12 @@ const PressCase kPressCases[] = {
 TEST_F(FormTest, AButtonsPressIsOneRuleForTheMouseAndSpace) {
   for (const PressCase& c : kPressCases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    NewForm();
     form->CreateWidgets(Backend());
     int clicks = 0;
     form->Button1->SetOnClick([&](TObject*) { ++clicks; });
     form->RestoreFocus();
-    auto& changes = static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes;
+    auto& changes = WidgetOf(*form->Button1).changes;
     std::size_t shown = 0;  // changes of the look
     bool down = false;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -346,7 +345,10 @@ std::string RestartBeforeExit() {
   return text;
 }
 
-TEST(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
+// Each row reads the main window from a layout of its own.
+using Focus = FormTest;
+
+TEST_F(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
   const FocusCase cases[] = {
       {"Tab follows the tab order, not the order of the objects", RestartBeforeExit(),
        [](TForm1& f) { f.KeyDown(TDialogKey::Tab, {}); }, "Button3"},
@@ -375,27 +377,26 @@ TEST(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
   };
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Backend() = headless::THeadlessBackend();
-    TForm1 form(nullptr, c.layout);
-    form.CreateWidgets(Backend());
-    form.RestoreFocus();
-    ASSERT_EQ(form.ActiveControl(), form.Button1) << "Start has the focus first";
-    c.act(form);
-    form.RestoreFocus();
+    NewForm(c.layout);
+    form->CreateWidgets(Backend());
+    form->RestoreFocus();
+    ASSERT_EQ(form->ActiveControl(), form->Button1) << "Start has the focus first";
+    c.act(*form);
+    form->RestoreFocus();
     ASSERT_NE(Backend().focus, nullptr);
     EXPECT_EQ(Backend().focus->Name(), c.focus);
-    EXPECT_EQ(form.ActiveControl(), Backend().focus);
+    EXPECT_EQ(form->ActiveControl(), Backend().focus);
   }
 }
 
 // A form's window is hidden when the form is, and shown only by Run.
 TEST_F(FormTest, AFormsWindowIsToldOfHidingButNeverOfShowing) {
   form->CreateWidgets(Backend());
-  auto& changes = static_cast<headless::THeadlessWidget*>(form->Widget())->changes;
+  auto& changes = WidgetOf(*form).changes;
   form->SetVisible(false);
   form->SetVisible(true);
   EXPECT_EQ(changes, std::vector{TChange::Visible});
-  auto& panel = static_cast<headless::THeadlessWidget*>(form->Panel1->Widget())->changes;
+  auto& panel = WidgetOf(*form->Panel1).changes;
   form->Panel1->SetVisible(false);
   form->Panel1->SetVisible(true);
   EXPECT_EQ(panel, (std::vector{TChange::Visible, TChange::Visible})) << "other windows are told of both";
