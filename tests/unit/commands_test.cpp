@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "draws.h"
 #include "test_support.h"
 
 using namespace vcl;
@@ -30,10 +31,10 @@ TEST_F(FormTest, StartsWithAnEmptyMoveTextAndFourWhiteOutlinedCircles) {
 
 TEST_F(FormTest, RestartWhitensEveryCircleAndKeepsTheLastMove) {
   form->Button3->Click();  // before any press: nothing to undo
-  PressStart(0x00000000);  // left hand red
-  PressStart(0x87766c67);  // right hand blue
-  PressStart(0xfd4fcfdf);  // left foot blue
-  PressStart(0x509f8c35);  // right foot green
+  PressStart(kDraws[0].reading);   // left hand red
+  PressStart(kDraws[5].reading);   // right hand blue
+  PressStart(kDraws[9].reading);   // left foot blue
+  PressStart(kDraws[14].reading);  // right foot green
   const std::uint32_t seed = RandSeed;
   form->Button3->Click();
   form->Button3->Click();
@@ -41,7 +42,7 @@ TEST_F(FormTest, RestartWhitensEveryCircleAndKeepsTheLastMove) {
     EXPECT_EQ(s->BrushColor(), clWhite) << s->Name();
   EXPECT_EQ(form->Label1->Caption(), "Правая нога - зеленое");
   EXPECT_EQ(RandSeed, seed) << "Restart leaves the generator alone";
-  PressStart(0xaa001389);
+  PressStart(kDraws[4].reading);
   EXPECT_EQ(form->Shape1->BrushColor(), clRed);
 }
 

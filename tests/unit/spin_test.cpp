@@ -4,31 +4,12 @@
 #include <array>
 #include <random>
 
+#include "draws.h"
 #include "test_support.h"
 
 using namespace vcl;
 
 namespace {
-
-struct Draw {
-  std::uint32_t reading;
-  int index;
-  const char* circle;
-  TColor colour;
-};
-
-// Clock readings chosen so that the generator's first draw after reseeding
-// gives each index once.
-constexpr Draw kDraws[] = {
-    {0x00000000, 0, "Shape4", ColorRGB(255, 0, 0)},    {0x119d08ef, 1, "Shape4", ColorRGB(0, 0, 255)},
-    {0xef1361cd, 2, "Shape4", ColorRGB(0, 128, 0)},    {0xcc89baab, 3, "Shape4", ColorRGB(255, 255, 0)},
-    {0xaa001389, 4, "Shape1", ColorRGB(255, 0, 0)},    {0x87766c67, 5, "Shape1", ColorRGB(0, 0, 255)},
-    {0x64ecc545, 6, "Shape1", ColorRGB(0, 128, 0)},    {0x42631e23, 7, "Shape1", ColorRGB(255, 255, 0)},
-    {0x1fd97701, 8, "Shape2", ColorRGB(255, 0, 0)},    {0xfd4fcfdf, 9, "Shape2", ColorRGB(0, 0, 255)},
-    {0xdac628bd, 10, "Shape2", ColorRGB(0, 128, 0)},   {0xb83c819b, 11, "Shape2", ColorRGB(255, 255, 0)},
-    {0x95b2da79, 12, "Shape3", ColorRGB(255, 0, 0)},   {0x73293357, 13, "Shape3", ColorRGB(0, 0, 255)},
-    {0x509f8c35, 14, "Shape3", ColorRGB(0, 128, 0)},   {0x2e15e513, 15, "Shape3", ColorRGB(255, 255, 0)},
-};
 
 const char* const kCircles[] = {"Shape1", "Shape2", "Shape3", "Shape4"};
 
