@@ -227,17 +227,18 @@ TEST_F(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
 TEST_F(LayoutReader, TakesTheDesignDensityForOneNoScreenHas) {
   const struct {
     int reported, used;
+    int client_width;  // 505 at design
   } cases[] = {
-      {24, 24},   {960, 960}, {23, 96}, {961, 96}, {0, 96}, {-96, 96},
-      {3251, 96},  // a screen said to be 10 by 8 millimetres
-      {65536, 96}, {INT_MAX, 96}, {INT_MIN, 96},
+      {24, 24, 126},   {960, 960, 5050}, {23, 96, 505}, {961, 96, 505}, {0, 96, 505}, {-96, 96, 505},
+      {3251, 96, 505},  // a screen said to be 10 by 8 millimetres
+      {65536, 96, 505}, {INT_MAX, 96, 505}, {INT_MIN, 96, 505},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
     FreshBackend().dpi = c.reported;
     TForm1 form(nullptr);
     EXPECT_EQ(form.PixelsPerInch(), c.used);
-    EXPECT_EQ(form.ClientWidth(), MulDiv(kScaled[0].client_width, c.used, 96));
+    EXPECT_EQ(form.ClientWidth(), c.client_width);
   }
 }
 
