@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "draws.h"
 #include "test_support.h"
 
 using namespace vcl;
@@ -29,39 +30,46 @@ TEST_F(FormTest, StartsWithAnEmptyMoveTextAndFourWhiteOutlinedCircles) {
 }
 
 TEST_F(FormTest, RestartWhitensEveryCircleAndKeepsTheLastMove) {
+  form->CreateWidgets(Backend());
   form->Button3->Click();  // before any press: nothing to undo
-  PressStart(0x00000000);  // left hand red
-  PressStart(0x87766c67);  // right hand blue
-  PressStart(0xfd4fcfdf);  // left foot blue
-  PressStart(0x509f8c35);  // right foot green
+  PressStart(kDraws[0].reading);   // left hand red
+  PressStart(kDraws[5].reading);   // right hand blue
+  PressStart(kDraws[9].reading);   // left foot blue
+  PressStart(kDraws[14].reading);  // right foot green
   const std::uint32_t seed = RandSeed;
+  auto& painted = WidgetOf(*form->Panel1).invalidated;
+  painted.clear();
   form->Button3->Click();
   form->Button3->Click();
   for (const TShape* s : {form->Shape1, form->Shape2, form->Shape3, form->Shape4})
     EXPECT_EQ(s->BrushColor(), clWhite) << s->Name();
+  // In the program's fixed order: right foot, right hand, left foot, left
+  // hand. The second Restart has nothing left to paint.
+  EXPECT_EQ(painted, (std::vector{form->Shape3->BoundsRect(), form->Shape1->BoundsRect(), form->Shape2->BoundsRect(),
+                                  form->Shape4->BoundsRect()}));
   EXPECT_EQ(form->Label1->Caption(), "Правая нога - зеленое");
   EXPECT_EQ(RandSeed, seed) << "Restart leaves the generator alone";
-  PressStart(0xaa001389);
+  PressStart(kDraws[4].reading);
   EXPECT_EQ(form->Shape1->BrushColor(), clRed);
 }
 
-TEST(Application, ExitAndTheCloseRequestEndTheRunThroughTheMainForm) {
-  Backend() = headless::THeadlessBackend();
-  Application->CreateForm(Form1);
+using Application = HeadlessTest;
+
+TEST_F(Application, ExitAndTheCloseRequestEndTheRunThroughTheMainForm) {
+  vcl::Application->CreateForm(Form1);
   ASSERT_NE(Form1, nullptr);
-  ASSERT_EQ(Application->MainForm(), Form1);
+  ASSERT_EQ(vcl::Application->MainForm(), Form1);
   Form1->Button2->Click();
   EXPECT_EQ(Backend().quits, 1);
   Form1->Close();  // what the window's close box does
   EXPECT_EQ(Backend().quits, 2);
-  EXPECT_EQ(Application->Run(), 0);
+  EXPECT_EQ(vcl::Application->Run(), 0);
   EXPECT_EQ(Backend().runs, 1);
-  EXPECT_EQ(Application->MainForm(), nullptr) << "the run frees its windows";
+  EXPECT_EQ(vcl::Application->MainForm(), nullptr) << "the run frees its windows";
   EXPECT_TRUE(Backend().startup_errors.empty());
 }
 
-TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
-  Backend() = headless::THeadlessBackend();
+TEST_F(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
   TApplication app(Backend());
   TForm1* form = nullptr;
   app.CreateForm<TForm1>(form);
@@ -82,7 +90,7 @@ TEST(Application, ABrokenLayoutStopsStartUpWithTheReasonAndExitCodeOne) {
   EXPECT_EQ(Backend().runs, 1);
 }
 
-TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
+TEST_F(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
   const struct {
     std::function<void()> fail;
     const char* reported;
@@ -92,8 +100,7 @@ TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
-    Backend() = headless::THeadlessBackend();
-    Backend().on_initialize = c.fail;
+    FreshBackend().on_initialize = c.fail;
     TApplication app(Backend());
     app.Initialize();
     TForm1* form = nullptr;
@@ -108,7 +115,7 @@ TEST(Application, APlatformThatCannotStartStopsStartUpBeforeAnyWindow) {
 // Making the windows can fail after the form was read: the platform refuses
 // a window, or memory runs out. The run ends as a failed start-up does,
 // and the windows made so far are freed.
-TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) {
+TEST_F(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) {
   const struct {
     const char* what;
     std::function<void()> fail;
@@ -120,8 +127,7 @@ TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Backend() = headless::THeadlessBackend();
-    Backend().on_create = [&](TControl& control) {
+    FreshBackend().on_create = [&](TControl& control) {
       if (control.Name() == "Button2") c.fail();
     };
     TApplication app(Backend());
@@ -135,8 +141,9 @@ TEST(Application, AWindowThatCannotBeMadeEndsTheRunWithTheReasonAndExitCodeOne) 
   }
 }
 
-TEST(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
-  Backend() = headless::THeadlessBackend();
+using Dispatch = HeadlessTest;
+
+TEST_F(Dispatch, AnExceptionFromAHandlerIsShownAndGoesNoFurther) {
   TButton button(nullptr);
   int calls = 0;
   button.SetOnClick([&](TObject* sender) {
@@ -204,7 +211,7 @@ const KeyCase kKeyCases[] = {
 TEST_F(FormTest, TheKeyboardMovesTheFocusAndPressesButtonsOneWayOnEveryPlatform) {
   for (const KeyCase& c : kKeyCases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    NewForm();
     form->CreateWidgets(Backend());
     std::map<std::string, int> presses;
     for (TButton* b : {form->Button1, form->Button2, form->Button3})
@@ -296,12 +303,12 @@ const PressCase kPressCases[] = {
 TEST_F(FormTest, AButtonsPressIsOneRuleForTheMouseAndSpace) {
   for (const PressCase& c : kPressCases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    NewForm();
     form->CreateWidgets(Backend());
     int clicks = 0;
     form->Button1->SetOnClick([&](TObject*) { ++clicks; });
     form->RestoreFocus();
-    auto& changes = static_cast<headless::THeadlessWidget*>(form->Button1->Widget())->changes;
+    auto& changes = WidgetOf(*form->Button1).changes;
     std::size_t shown = 0;  // changes of the look
     bool down = false;
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -346,7 +353,10 @@ std::string RestartBeforeExit() {
   return text;
 }
 
-TEST(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
+// Each row reads the main window from a layout of its own.
+using Focus = FormTest;
+
+TEST_F(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
   const FocusCase cases[] = {
       {"Tab follows the tab order, not the order of the objects", RestartBeforeExit(),
        [](TForm1& f) { f.KeyDown(TDialogKey::Tab, {}); }, "Button3"},
@@ -375,27 +385,26 @@ TEST(Focus, TheFormKeepsItsActiveControlAsControlsComeAndGo) {
   };
   for (const FocusCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Backend() = headless::THeadlessBackend();
-    TForm1 form(nullptr, c.layout);
-    form.CreateWidgets(Backend());
-    form.RestoreFocus();
-    ASSERT_EQ(form.ActiveControl(), form.Button1) << "Start has the focus first";
-    c.act(form);
-    form.RestoreFocus();
+    NewForm(c.layout);
+    form->CreateWidgets(Backend());
+    form->RestoreFocus();
+    ASSERT_EQ(form->ActiveControl(), form->Button1) << "Start has the focus first";
+    c.act(*form);
+    form->RestoreFocus();
     ASSERT_NE(Backend().focus, nullptr);
     EXPECT_EQ(Backend().focus->Name(), c.focus);
-    EXPECT_EQ(form.ActiveControl(), Backend().focus);
+    EXPECT_EQ(form->ActiveControl(), Backend().focus);
   }
 }
 
 // A form's window is hidden when the form is, and shown only by Run.
 TEST_F(FormTest, AFormsWindowIsToldOfHidingButNeverOfShowing) {
   form->CreateWidgets(Backend());
-  auto& changes = static_cast<headless::THeadlessWidget*>(form->Widget())->changes;
+  auto& changes = WidgetOf(*form).changes;
   form->SetVisible(false);
   form->SetVisible(true);
   EXPECT_EQ(changes, std::vector{TChange::Visible});
-  auto& panel = static_cast<headless::THeadlessWidget*>(form->Panel1->Widget())->changes;
+  auto& panel = WidgetOf(*form->Panel1).changes;
   form->Panel1->SetVisible(false);
   form->Panel1->SetVisible(true);
   EXPECT_EQ(panel, (std::vector{TChange::Visible, TChange::Visible})) << "other windows are told of both";

@@ -164,8 +164,9 @@ std::vector<Broken> BrokenLayouts() {
   };
 }
 
-TEST(LayoutReader, ABrokenLayoutNamesTheLineAndTheFault) {
-  Backend() = headless::THeadlessBackend();
+using LayoutReader = HeadlessTest;
+
+TEST_F(LayoutReader, ABrokenLayoutNamesTheLineAndTheFault) {
   for (const Broken& b : BrokenLayouts()) {
     SCOPED_TRACE(b.fault);
     try {
@@ -192,11 +193,10 @@ constexpr Scaled kScaled[] = {
     {144, 758, 641, {108, 12, 339, 35}, {48, 110, 123, 122}, {347, 102, 123, 122}, -17, -24, -23},
 };
 
-TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
+TEST_F(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
   for (const Scaled& s : kScaled) {
     SCOPED_TRACE(s.dpi);
-    Backend() = headless::THeadlessBackend();
-    Backend().dpi = s.dpi;
+    FreshBackend().dpi = s.dpi;
     TForm1 form(nullptr);
     EXPECT_EQ(form.PixelsPerInch(), s.dpi);
     EXPECT_EQ(form.ClientWidth(), s.client_width);
@@ -224,21 +224,21 @@ TEST(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
 // Whatever a platform reports, from whichever of its settings, a density
 // that no screen has leaves the layout as designed; the range's own ends
 // are densities.
-TEST(LayoutReader, TakesTheDesignDensityForOneNoScreenHas) {
+TEST_F(LayoutReader, TakesTheDesignDensityForOneNoScreenHas) {
   const struct {
     int reported, used;
+    int client_width;  // 505 at design
   } cases[] = {
-      {24, 24},   {960, 960}, {23, 96}, {961, 96}, {0, 96}, {-96, 96},
-      {3251, 96},  // a screen said to be 10 by 8 millimetres
-      {65536, 96}, {INT_MAX, 96}, {INT_MIN, 96},
+      {24, 24, 126},   {960, 960, 5050}, {23, 96, 505}, {961, 96, 505}, {0, 96, 505}, {-96, 96, 505},
+      {3251, 96, 505},  // a screen said to be 10 by 8 millimetres
+      {65536, 96, 505}, {INT_MAX, 96, 505}, {INT_MIN, 96, 505},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
-    Backend() = headless::THeadlessBackend();
-    Backend().dpi = c.reported;
+    FreshBackend().dpi = c.reported;
     TForm1 form(nullptr);
     EXPECT_EQ(form.PixelsPerInch(), c.used);
-    EXPECT_EQ(form.ClientWidth(), MulDiv(kScaled[0].client_width, c.used, 96));
+    EXPECT_EQ(form.ClientWidth(), c.client_width);
   }
 }
 

@@ -38,7 +38,10 @@ TEST_F(FormTest, EachCircleIsDrawnAgainstItsBoxTopLeftWithThePenInside) {
   }
 }
 
-TEST(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
+// Each row reads the main window from a layout of its own.
+using Painting = FormTest;
+
+TEST_F(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
   const TColor light = clBtnHighlight, shadow = clBtnShadow;
   const struct {
     const char* bevel;
@@ -58,16 +61,15 @@ TEST(Painting, ThePanelsBevelIsRaisedLoweredOrNone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bevel);
-    Backend() = headless::THeadlessBackend();
-    TForm1 form(nullptr, EditedLayout("BevelOuter = bvRaised", std::string("BevelOuter = ") + c.bevel));
-    const auto drawn = PaintPanel(form, {0, 0, 345, 356});
+    NewForm(EditedLayout("BevelOuter = bvRaised", std::string("BevelOuter = ") + c.bevel));
+    const auto drawn = PaintPanel(*form, {0, 0, 345, 356});
     ASSERT_FALSE(drawn.empty());
     EXPECT_EQ(drawn[0], (TDrawn{"FillRect", {0, 0, 345, 356}, clBtnFace})) << "the panel's colour first";
     EXPECT_EQ(Drawn(drawn, "Line"), c.lines);
   }
 }
 
-TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
+TEST_F(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
   constexpr int w = headless::THeadlessBackend::kCharWidth;
   const std::string long_text(40, 'x');  // 280 pixels in a 226-pixel box
   const struct {
@@ -83,11 +85,10 @@ TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.alignment) + " " + c.caption);
-    Backend() = headless::THeadlessBackend();
-    TForm1 form(nullptr, EditedLayout("Alignment = taCenter", std::string("Alignment = ") + c.alignment));
-    form.Label1->SetCaption(c.caption);
+    NewForm(EditedLayout("Alignment = taCenter", std::string("Alignment = ") + c.alignment));
+    form->Label1->SetCaption(c.caption);
     THeadlessCanvas canvas({0, 0, 226, 23});
-    form.Label1->Paint(canvas);
+    form->Label1->Paint(canvas);
     ASSERT_EQ(canvas.drawn.size(), 2u) << "the background, then one line of text";
     EXPECT_EQ(canvas.drawn[0], (TDrawn{"FillRect", {0, 0, 226, 23}, clBtnFace}));
     const TDrawn& text = canvas.drawn[1];
@@ -103,7 +104,7 @@ TEST(Painting, TheLabelsTextIsAlignedOnOneLineAndCutOffAtItsBox) {
 // One measure of text for what is drawn and for labels that size
 // themselves: caption and font in, the label's box out, and the part of it
 // that its panel leaves to be seen.
-TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
+TEST_F(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
   constexpr int w = headless::THeadlessBackend::kCharWidth;
   const struct {
     const char* what;
@@ -122,17 +123,15 @@ TEST(Painting, ALabelThatSizesItselfTakesTheBoxOfItsTextInItsFont) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Backend() = headless::THeadlessBackend();
-    TForm1 form(nullptr, EditedLayout("Caption = 'Левая рука'", "Caption = '" + c.caption + "'\n      AutoSize = " +
-                                                                     c.auto_size + "\n      Font.Height = " +
-                                                                     std::to_string(c.font_height)));
-    EXPECT_EQ(form.Label2->BoundsRect(), c.box);
-    EXPECT_EQ(form.Label2->VisibleRect(), c.visible);
-    THeadlessCanvas canvas({0, 0, form.Label2->Width(), form.Label2->Height()});
-    form.Label2->Paint(canvas);
+    NewForm(EditedLayout("Caption = 'Левая рука'", "Caption = '" + c.caption + "'\n      AutoSize = " + c.auto_size +
+                                                       "\n      Font.Height = " + std::to_string(c.font_height)));
+    EXPECT_EQ(form->Label2->BoundsRect(), c.box);
+    EXPECT_EQ(form->Label2->VisibleRect(), c.visible);
+    THeadlessCanvas canvas({0, 0, form->Label2->Width(), form->Label2->Height()});
+    form->Label2->Paint(canvas);
     const auto text = Drawn(canvas.drawn, "TextAt");
     ASSERT_EQ(text.size(), 1u);
-    EXPECT_EQ(text[0].rect.width, Backend().TextExtent(form.Label2->Font(), c.caption).width)
+    EXPECT_EQ(text[0].rect.width, Backend().TextExtent(form->Label2->Font(), c.caption).width)
         << "drawn as it was measured";
   }
 }
@@ -179,7 +178,7 @@ TEST_F(FormTest, ASurfacePaintsOnlyTheGraphicControlsThatThePaintedPartTouches) 
 
 TEST_F(FormTest, AGraphicControlMovedHasWhereItWasAndWhereItIsPaintedAgain) {
   form->CreateWidgets(Backend());
-  auto& invalidated = static_cast<headless::THeadlessWidget*>(form->Panel1->Widget())->invalidated;
+  auto& invalidated = WidgetOf(*form->Panel1).invalidated;
   const TRect was = form->Shape1->BoundsRect();
   const TRect moved{was.left - 40, was.top + 10, was.width, was.height};
   const struct {
@@ -207,8 +206,7 @@ TEST_F(FormTest, ADesktopColourChangePaintsEveryWindowAgainWholly) {
                                 form->Button3};
   for (const TControl* c : windowed) {
     SCOPED_TRACE(c->Name());
-    EXPECT_EQ(static_cast<headless::THeadlessWidget*>(c->Widget())->invalidated,
-              (std::vector<TRect>{{0, 0, c->Width(), c->Height()}}));
+    EXPECT_EQ(WidgetOf(*c).invalidated, (std::vector<TRect>{{0, 0, c->Width(), c->Height()}}));
   }
 }
 

@@ -4,31 +4,12 @@
 #include <array>
 #include <random>
 
+#include "draws.h"
 #include "test_support.h"
 
 using namespace vcl;
 
 namespace {
-
-struct Draw {
-  std::uint32_t reading;
-  int index;
-  const char* circle;
-  TColor colour;
-};
-
-// Clock readings chosen so that the generator's first draw after reseeding
-// gives each index once.
-constexpr Draw kDraws[] = {
-    {0x00000000, 0, "Shape4", ColorRGB(255, 0, 0)},    {0x119d08ef, 1, "Shape4", ColorRGB(0, 0, 255)},
-    {0xef1361cd, 2, "Shape4", ColorRGB(0, 128, 0)},    {0xcc89baab, 3, "Shape4", ColorRGB(255, 255, 0)},
-    {0xaa001389, 4, "Shape1", ColorRGB(255, 0, 0)},    {0x87766c67, 5, "Shape1", ColorRGB(0, 0, 255)},
-    {0x64ecc545, 6, "Shape1", ColorRGB(0, 128, 0)},    {0x42631e23, 7, "Shape1", ColorRGB(255, 255, 0)},
-    {0x1fd97701, 8, "Shape2", ColorRGB(255, 0, 0)},    {0xfd4fcfdf, 9, "Shape2", ColorRGB(0, 0, 255)},
-    {0xdac628bd, 10, "Shape2", ColorRGB(0, 128, 0)},   {0xb83c819b, 11, "Shape2", ColorRGB(255, 255, 0)},
-    {0x95b2da79, 12, "Shape3", ColorRGB(255, 0, 0)},   {0x73293357, 13, "Shape3", ColorRGB(0, 0, 255)},
-    {0x509f8c35, 14, "Shape3", ColorRGB(0, 128, 0)},   {0x2e15e513, 15, "Shape3", ColorRGB(255, 255, 0)},
-};
 
 const char* const kCircles[] = {"Shape1", "Shape2", "Shape3", "Shape4"};
 
@@ -39,7 +20,7 @@ TShape& CircleNamed(TForm1& form, std::string_view name) {
 TEST_F(FormTest, FirstPressShowsTheDrawnLineAndPaintsOnlyItsCircle) {
   for (const Draw& d : kDraws) {
     SCOPED_TRACE(d.index);
-    SetUp();
+    NewForm();
     EXPECT_EQ(form->Label1->Caption(), "");
     PressStart(d.reading);
     EXPECT_EQ(form->Label1->Caption(), form->Memo1->Lines()[d.index]);
@@ -62,7 +43,6 @@ TEST_F(FormTest, PressesReplaceTheirLimbsColourAndKeepTheOthers) {
 
 TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
   form->CreateWidgets(Backend());
-  auto widget = [](const TControl* c) { return static_cast<headless::THeadlessWidget*>(c->Widget()); };
   PressStart(kDraws[6].reading);
   const std::string first = form->Label1->Caption();
   PressStart(kDraws[6].reading);
@@ -71,14 +51,14 @@ TEST_F(FormTest, SameClockReadingTwiceDrawsTheSameMoveAndTouchesNothingElse) {
   // The first press repainted the label and the one circle's part of the
   // panel, nothing else; the second, which changed nothing, repainted
   // nothing. Both were announced: the player hears the repeat as a move.
-  EXPECT_EQ(widget(form->Label1)->changes, (std::vector{TChange::Caption, TChange::Announce, TChange::Announce}));
-  EXPECT_EQ(widget(form->Panel1)->invalidated, std::vector{form->Shape1->BoundsRect()});
-  EXPECT_TRUE(widget(form->Panel1)->changes.empty());
+  EXPECT_EQ(WidgetOf(*form->Label1).changes, (std::vector{TChange::Caption, TChange::Announce, TChange::Announce}));
+  EXPECT_EQ(WidgetOf(*form->Panel1).invalidated, std::vector{form->Shape1->BoundsRect()});
+  EXPECT_TRUE(WidgetOf(*form->Panel1).changes.empty());
   const TControl* untouched[] = {form->Label2, form->Label3, form->Label4, form->Label5, form->Memo1,
                                  form->Button1, form->Button2, form->Button3, form.get()};
   for (const TControl* c : untouched) {
-    EXPECT_TRUE(widget(c)->changes.empty()) << c->Name();
-    EXPECT_TRUE(widget(c)->invalidated.empty()) << c->Name();
+    EXPECT_TRUE(WidgetOf(*c).changes.empty()) << c->Name();
+    EXPECT_TRUE(WidgetOf(*c).invalidated.empty()) << c->Name();
   }
 }
 
@@ -105,7 +85,7 @@ TEST_F(FormTest, EveryMoveIsEquallyLikelyOverManyPresses) {
 
 TEST_F(FormTest, TheBoundIsSixteenWhateverTheListLength) {
   // A seventeenth line is never drawn.
-  form = std::make_unique<TForm1>(nullptr, EditedLayout("'Правая нога - желтое')", "'Правая нога - желтое'\n'extra')"));
+  NewForm(EditedLayout("'Правая нога - желтое')", "'Правая нога - желтое'\n'extra')"));
   std::mt19937 readings(7);
   for (int n = 0; n < 2000; ++n) {
     PressStart(readings());
@@ -114,7 +94,7 @@ TEST_F(FormTest, TheBoundIsSixteenWhateverTheListLength) {
 }
 
 TEST_F(FormTest, AShortListFailsThePressWithAMessageAndTheProgramGoesOn) {
-  form = std::make_unique<TForm1>(nullptr, EditedLayout("\n      'Правая нога - желтое')", ")"));
+  NewForm(EditedLayout("\n      'Правая нога - желтое')", ")"));
   PressStart(kDraws[15].reading);
   ASSERT_EQ(Backend().messages.size(), 1u);
   EXPECT_NE(Backend().messages[0].find("List index out of bounds (15)"), std::string::npos) << Backend().messages[0];
@@ -124,7 +104,7 @@ TEST_F(FormTest, AShortListFailsThePressWithAMessageAndTheProgramGoesOn) {
 }
 
 TEST_F(FormTest, ALineThatNamesNoMoveIsShownAndPaintsNothing) {
-  form = std::make_unique<TForm1>(nullptr, EditedLayout("'Левая рука - красное'", "'Левая рука - КРАСНОЕ'"));
+  NewForm(EditedLayout("'Левая рука - красное'", "'Левая рука - КРАСНОЕ'"));
   PressStart(kDraws[0].reading);
   EXPECT_EQ(form->Label1->Caption(), "Левая рука - КРАСНОЕ");
   for (const char* name : kCircles) EXPECT_EQ(CircleNamed(*form, name).BrushColor(), clWhite) << name;

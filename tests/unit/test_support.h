@@ -1,5 +1,6 @@
-// Shared helpers for the unit tests: the headless backend reset between
-// tests, and the main window built from the embedded layout.
+// Shared helpers for the unit tests: the headless backend, fresh for each
+// test and each row of a table, and the main window built from the embedded
+// layout.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,18 +14,35 @@
 
 inline vcl::headless::THeadlessBackend& Backend() { return vcl::headless::Headless(); }
 
+// A headless backend that remembers nothing of an earlier test.
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshBackend(); }
+
+  // Forgets what the backend recorded and every setting a test gave it, for
+  // a row of a table that must not see the rows before it.
+  static vcl::headless::THeadlessBackend& FreshBackend() { return Backend() = vcl::headless::THeadlessBackend(); }
+
+  // What the control's window has been told, once its widgets are made.
+  static vcl::headless::THeadlessWidget& WidgetOf(const vcl::TControl& control) {
+    return static_cast<vcl::headless::THeadlessWidget&>(*control.Widget());
+  }
+};
+
 // A fresh main window at 96 DPI on a headless backend whose clock the test
 // sets.
-class FormTest : public ::testing::Test {
+class FormTest : public HeadlessTest {
  protected:
-  void SetUp() override {
-    Backend() = vcl::headless::THeadlessBackend();
-    form = std::make_unique<TForm1>(nullptr);
+  void SetUp() override { NewForm(); }
+  void TearDown() override { DropForm(); }
+
+  // The main window made again, from the given layout, on a fresh backend:
+  // each row of a table starts from where a test starts.
+  void NewForm(std::string_view layout = Unit1Layout()) {
+    DropForm();
+    FreshBackend();
+    form = std::make_unique<TForm1>(nullptr, layout);
     Form1 = form.get();
-  }
-  void TearDown() override {
-    Form1 = nullptr;
-    form.reset();
   }
 
   // One press of Start at the given clock reading.
@@ -34,6 +52,12 @@ class FormTest : public ::testing::Test {
   }
 
   std::unique_ptr<TForm1> form;
+
+ private:
+  void DropForm() {
+    Form1 = nullptr;
+    form.reset();
+  }
 };
 
 // The embedded layout with one piece of text replaced; the piece must occur.
