@@ -35,16 +35,10 @@ SOURCE_DATE_EPOCH=$(cat build/win32/source_date_epoch)
 }
 export SOURCE_DATE_EPOCH
 
-# The Debian package, from a copy of the sources as this tree has them:
-# in a git checkout its files, committed or not; else all but the builds.
+# The Debian package, from a copy of the sources as this tree has them.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir "$scratch/tsvetolov"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard
-else
-  find . -path ./build -prune -o -type f -print0
-fi | xargs -0 tar -cf - | tar -xf - -C "$scratch/tsvetolov"
+scripts/copy_sources.sh . "$scratch/tsvetolov"
 (cd "$scratch/tsvetolov" && dpkg-buildpackage -us -uc -b) >"$scratch/deb.log" 2>&1 || {
   cat "$scratch/deb.log" >&2
   exit 1

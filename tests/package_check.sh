@@ -37,9 +37,7 @@ case "$what" in
     # The Debian source package, built by dpkg-buildpackage from a copy of
     # the sources as this tree has them, committed or not.
     src=$2 e2e=$3
-    mkdir "$scratch/tsvetolov"
-    git -C "$src" ls-files -z --cached --others --exclude-standard | (cd "$src" && xargs -0 tar -cf -) |
-      tar -xf - -C "$scratch/tsvetolov"
+    "$src/scripts/copy_sources.sh" "$src" "$scratch/tsvetolov"
     (cd "$scratch/tsvetolov" && dpkg-buildpackage -us -uc) >"$scratch/build.log" 2>&1 ||
       { tail -n 40 "$scratch/build.log"; fail "dpkg-buildpackage did not build the package"; }
     version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)

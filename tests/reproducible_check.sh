@@ -18,9 +18,7 @@ export SOURCE_DATE_EPOCH
 (cd "$scratch/first" && sha256sum --quiet -c SHA256SUMS) || { echo "FAILED: SHA256SUMS does not match"; exit 1; }
 
 # The sources as this tree has them, committed or not, without its builds.
-mkdir "$scratch/copy"
-git -C "$src" ls-files -z --cached --others --exclude-standard | (cd "$src" && xargs -0 tar -cf -) |
-  tar -xf - -C "$scratch/copy"
+"$src/scripts/copy_sources.sh" "$src" "$scratch/copy"
 echo "Building a second copy in $scratch/copy"
 (umask 077 && TZ=Asia/Vladivostok LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 \
   "$scratch/copy/scripts/release.sh" "$scratch/second") >"$scratch/build.log" 2>&1 || {
