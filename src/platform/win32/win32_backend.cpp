@@ -1,7 +1,7 @@
 // The class layer's widgets on the Windows user interface: native buttons,
-// an owner-drawn static for text, a hidden edit box for the memo, a window
-// class of our own for the form and the panel, and a canvas over GDI on
-// which the layer paints everything it draws.
+// an owner-drawn static for text, a hidden edit box for the memo, and a
+// window class of our own for the form and the panel, which the layer
+// paints on the canvas of win32_gdi.
 #include <windows.h>
 #include <commctrl.h>
 #include <oleacc.h>
@@ -9,53 +9,21 @@
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
-#include "gdi_tally.h"
+#include "win32_gdi.h"
+#include "win32_wide.h"
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
-#include <tuple>
 
-namespace vcl {
+namespace vcl::win32 {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"TsvetolovForm";
 constexpr wchar_t kPanelClass[] = L"TsvetolovPanel";
 constexpr int kFirstControlId = 100;
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-// A system colour's low byte is its COLOR_ index.
-COLORREF ToColorRef(TColor c) {
-  if (c & clSystemColor) return GetSysColor(static_cast<int>(c & 0xFF));
-  return RGB(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-// Every GDI object goes through these, so that the tally is exact.
-win32::TGdiTally tally;
-
-HBRUSH NewBrush(COLORREF color) {
-  ++tally.created;
-  return CreateSolidBrush(color);
-}
-
-HPEN NewPen(int style, int width, COLORREF color) {
-  ++tally.created;
-  return CreatePen(style, width, color);
-}
-
-void Free(HGDIOBJ object) {
-  if (DeleteObject(object)) ++tally.deleted;
-}
 
 // Runs a piece of a window procedure; no C++ exception may unwind into the
 // system, so one that escapes is shown, as the application shows any, and
@@ -66,109 +34,6 @@ LRESULT Guarded(F&& f) {
   Application->Dispatch([&] { result = f(); });
   return result;
 }
-
-// Fonts are made once per face, height, weight, style and character set,
-// everything that CreateFontW is given, and live as long as the program.
-HFONT FontFor(const TFont& font) {
-  static std::map<std::tuple<std::string, int, bool, bool, bool, bool, int>, HFONT> fonts;
-  const auto key = std::make_tuple(font.name, font.height, font.Bold(), font.style.italic, font.style.underline,
-                                   font.style.strikeout, int{font.charset});
-  auto it = fonts.find(key);
-  if (it == fonts.end()) {
-    ++tally.created;
-    const HFONT f = CreateFontW(font.height, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL, font.style.italic,
-                                font.style.underline, font.style.strikeout, font.charset, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                Wide(font.name).c_str());
-    it = fonts.emplace(key, f).first;
-  }
-  return it->second;
-}
-
-// One line of text in a font, as the canvas draws it and as labels that
-// size themselves are fitted to it.
-TSize LineExtent(const TFont& font, const std::string& text) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, FontFor(font));
-  const std::wstring wide = Wide(text);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {size.cx, size.cy};
-}
-
-// GDI, on a surface's device context, clipped to the part being painted.
-// Every brush and pen is made for one figure and freed after it.
-class TGdiCanvas : public TCanvas {
- public:
-  TGdiCanvas(HDC dc, const TRect& clip) : TCanvas(clip), dc_(dc) {}
-
- protected:
-  void DrawFillRect(const TRect& r) override {
-    const RECT box = ToRect(r);
-    const HBRUSH b = NewBrush(ToColorRef(brush.color));
-    ::FillRect(dc_, &box, b);
-    Free(b);
-  }
-
-  void DrawEllipse(const TRect& r) override {
-    Figure([&] { ::Ellipse(dc_, r.left, r.top, r.Right(), r.Bottom()); });
-  }
-
-  void DrawRectangle(const TRect& r) override {
-    Figure([&] { ::Rectangle(dc_, r.left, r.top, r.Right(), r.Bottom()); });
-  }
-
-  void DrawLine(int x1, int y1, int x2, int y2) override {
-    const HPEN p = NewPen(PS_SOLID, 1, ToColorRef(pen.color));
-    const HGDIOBJ old = SelectObject(dc_, p);
-    MoveToEx(dc_, x1, y1, nullptr);
-    LineTo(dc_, x2, y2);
-    SetPixelV(dc_, x2, y2, ToColorRef(pen.color));  // LineTo leaves the last pixel out
-    SelectObject(dc_, old);
-    Free(p);
-  }
-
-  void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override {
-    const HGDIOBJ old = SelectObject(dc_, FontFor(font));
-    SetBkMode(dc_, TRANSPARENT);
-    SetTextColor(dc_, ToColorRef(font.color));
-    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    const RECT box = ToRect(clip);
-    const std::wstring wide = Wide(text);
-    ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
-    SelectObject(dc_, old);
-  }
-
-  TSize MeasureText(const std::string& text) const override { return LineExtent(font, text); }
-
-  void PushClip(const TRect& r) override {
-    SaveDC(dc_);
-    IntersectClipRect(dc_, r.left, r.top, r.Right(), r.Bottom());
-  }
-  void PopClip() override { RestoreDC(dc_, -1); }
-
- private:
-  static RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
-
-  // A figure with the brush inside and the pen along its inner edge.
-  template <class F>
-  void Figure(F&& draw) {
-    const HBRUSH b = NewBrush(ToColorRef(brush.color));
-    const HPEN p = pen.width > 0 ? NewPen(PS_INSIDEFRAME, pen.width, ToColorRef(pen.color))
-                                 : static_cast<HPEN>(GetStockObject(NULL_PEN));
-    const HGDIOBJ old_brush = SelectObject(dc_, b);
-    const HGDIOBJ old_pen = SelectObject(dc_, p);
-    draw();
-    SelectObject(dc_, old_pen);
-    SelectObject(dc_, old_brush);
-    if (pen.width > 0) Free(p);
-    Free(b);
-  }
-
-  HDC dc_;
-};
 
 class TWinWidget;
 TWinWidget* WidgetOf(HWND hwnd) { return reinterpret_cast<TWinWidget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -636,11 +501,12 @@ class TWin32Backend : public TBackend {
 };
 
 }  // namespace
+}  // namespace vcl::win32
 
-win32::TGdiTally win32::GdiTally() { return tally; }
+namespace vcl {
 
 TBackend& PlatformBackend() {
-  static TWin32Backend backend;
+  static win32::TWin32Backend backend;
   return backend;
 }
 
