@@ -4,12 +4,12 @@
 // paints on the canvas of win32_gdi.
 #include <windows.h>
 #include <commctrl.h>
-#include <oleacc.h>
 
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 #include "win32_gdi.h"
+#include "win32_live_region.h"
 #include "win32_wide.h"
 
 #include <cstdio>
@@ -221,81 +221,6 @@ class TFormWidget : public TSurfaceWidget {
   }
 
   TForm& form_;
-};
-
-// A window whose text screen readers announce when told: a polite live
-// region. It is marked through oleacc's Dynamic Annotation, which UI
-// Automation's proxy for the window reads on the Windows versions that know
-// live regions; older ones ignore the mark. COM and oleacc are loaded at the
-// first announcement rather than at start-up, and let go with the window;
-// without them (before Active Accessibility 2.0) only the events go.
-class TLiveRegion {
- public:
-  explicit TLiveRegion(HWND hwnd) : hwnd_(hwnd) {}
-  TLiveRegion(const TLiveRegion&) = delete;
-  TLiveRegion& operator=(const TLiveRegion&) = delete;
-
-  ~TLiveRegion() {
-    if (services_) {
-      MSAAPROPID live = kLiveSetting;
-      services_->ClearHwndProps(hwnd_, kClient, CHILDID_SELF, &live, 1);
-      services_->Release();
-    }
-    if (co_uninitialize_) co_uninitialize_();
-    if (ole32_) FreeLibrary(ole32_);
-  }
-
-  // The window's text is to be said now, whether it changed or not. A
-  // STATIC's name for screen readers is its client object's, of which the
-  // system itself tells nothing (it tells of the window object's, where it
-  // tells at all).
-  void Announce() {
-    if (!marked_) Mark();
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
-    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
-  }
-
- private:
-  static constexpr DWORD kClient = static_cast<DWORD>(OBJID_CLIENT);
-  static constexpr GUID kAccPropServices = {
-      0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
-  static constexpr GUID kIAccPropServices = {
-      0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
-  static constexpr GUID kLiveSetting = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
-  static constexpr LONG kPolite = 1;
-
-  template <class F>
-  F Function(const char* name) const {
-    // Through void (*)(), which converts to any function type unwarned.
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(ole32_, name)));
-  }
-
-  void Mark() {
-    marked_ = true;
-    ole32_ = LoadLibraryW(L"ole32.dll");  // a known DLL: always the system's
-    if (!ole32_) return;
-    const auto initialize = Function<HRESULT(WINAPI*)(void*, DWORD)>("CoInitializeEx");
-    const auto create = Function<HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**)>("CoCreateInstance");
-    const auto uninitialize = Function<void(WINAPI*)()>("CoUninitialize");
-    if (!initialize || !create || !uninitialize) return;
-    // The window's thread is the program's one thread, a single-threaded
-    // apartment; each successful initialisation is undone once.
-    if (FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) return;
-    co_uninitialize_ = uninitialize;
-    void* services = nullptr;
-    if (FAILED(create(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices, &services))) return;
-    services_ = static_cast<IAccPropServices*>(services);
-    VARIANT polite{};
-    polite.vt = VT_I4;
-    polite.lVal = kPolite;
-    services_->SetHwndProp(hwnd_, kClient, CHILDID_SELF, kLiveSetting, polite);
-  }
-
-  HWND hwnd_;
-  bool marked_ = false;
-  HMODULE ole32_ = nullptr;
-  void(WINAPI* co_uninitialize_)() = nullptr;
-  IAccPropServices* services_ = nullptr;
 };
 
 // A static that the layer paints (owner-drawn), so that text never wraps
