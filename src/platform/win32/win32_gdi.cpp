@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "gdi_tally.h"
+#include "win32_backend.h"
 #include "win32_wide.h"
 
 namespace vcl::win32 {
@@ -34,6 +35,19 @@ void Free(HGDIOBJ object) {
 
 RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
 
+// One line of text in a font, as the canvas draws it and as labels that
+// size themselves are fitted to it.
+TSize LineExtent(const TFont& font, const std::string& text) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, FontFor(font));
+  const std::wstring wide = Wide(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {size.cx, size.cy};
+}
+
 }  // namespace
 
 TGdiTally GdiTally() { return tally; }
@@ -55,16 +69,7 @@ HFONT FontFor(const TFont& font) {
   return it->second;
 }
 
-TSize LineExtent(const TFont& font, const std::string& text) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, FontFor(font));
-  const std::wstring wide = Wide(text);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {size.cx, size.cy};
-}
+TSize TWin32Backend::TextExtent(const TFont& font, const std::string& text) { return LineExtent(font, text); }
 
 template <class F>
 void TGdiCanvas::Figure(F&& draw) {

@@ -1,5 +1,6 @@
-// The layer's graphics on GDI: fonts, the one measure of text, and the
-// canvas on which the layer paints everything it draws. Every GDI object is
+// The layer's graphics on GDI: fonts, and the canvas on which the layer
+// paints everything it draws; the one measure of text is here too
+// (TWin32Backend::TextExtent). Every GDI object is
 // made and freed here, and counted (gdi_tally.h).
 #pragma once
 
@@ -14,10 +15,6 @@ namespace vcl::win32 {
 // Made once per face, height, weight, style and character set, and kept as
 // long as the program runs.
 HFONT FontFor(const TFont& font);
-
-// One line of text in a font, as the canvas draws it and as labels that
-// size themselves are fitted to it.
-TSize LineExtent(const TFont& font, const std::string& text);
 
 // GDI, on a surface's device context, clipped to the part being painted.
 // Every brush and pen is made for one figure and freed after it.
