@@ -5,10 +5,7 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
-
 #include "vcl/forms.h"
-#include "win32_wide.h"
 #include "win32_widget.h"
 
 namespace vcl::win32 {
@@ -40,16 +37,6 @@ void TWin32Backend::Run(TForm& main_form) {
 void TWin32Backend::Quit() {
   if (main_window_) ShowWindow(main_window_, SW_HIDE);
   PostQuitMessage(0);
-}
-
-void TWin32Backend::ShowMessage(const std::string& title, const std::string& text) {
-  MessageBoxW(main_window_, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
-}
-
-void TWin32Backend::ReportStartupError(const std::string& text) {
-  // fputs, not fprintf: the formatted output would add a printf engine.
-  std::fputs(("tsvetolov: " + text + "\n").c_str(), stderr);
-  MessageBoxW(nullptr, Wide(text).c_str(), L"tsvetolov", MB_OK | MB_ICONERROR);
 }
 
 int TWin32Backend::ScreenDpi() {

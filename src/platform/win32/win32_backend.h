@@ -1,6 +1,7 @@
 // The backend object. The windows it makes are each made in the file of
-// the layer's unit that they serve: win32_forms, win32_stdctrls and
-// win32_extctrls; start-up, the loop and the rest are win32_backend.cpp's.
+// the layer's unit that they serve (win32_forms, win32_stdctrls,
+// win32_extctrls), the message boxes in win32_dialogs, the measure of text
+// with the fonts in win32_gdi; start-up and the loop in win32_backend.cpp.
 #pragma once
 
 #include <windows.h>
