@@ -1,646 +1,110 @@
-// The class layer's widgets on the Windows user interface: native buttons,
-// an owner-drawn static for text, a hidden edit box for the memo, a window
-// class of our own for the form and the panel, and a canvas over GDI on
-// which the layer paints everything it draws.
-#include <windows.h>
+// The backend object's start-up and loop: the surfaces' window classes,
+// the form's show state as the starter asked, the dialog keys that go to
+// the form ahead of every window, the screen's density and the clock.
+#include "win32_backend.h"
+
 #include <commctrl.h>
-#include <oleacc.h>
 
-#include "vcl/extctrls.h"
 #include "vcl/forms.h"
-#include "vcl/stdctrls.h"
-#include "gdi_tally.h"
+#include "win32_widget.h"
 
-#include <cstdio>
-#include <map>
-#include <memory>
-#include <string>
-#include <tuple>
+namespace vcl::win32 {
+
+void TWin32Backend::Initialize() {
+  const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  const HICON icon = LoadIconW(Instance(), L"MAINICON");
+  const auto small_icon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  Register(kFormClass, icon, small_icon);
+  Register(kPanelClass, nullptr, nullptr);
+}
+
+void TWin32Backend::Run(TForm& main_form) {
+  main_window_ = static_cast<TWinWidget*>(main_form.Widget())->hwnd();
+  ShowWindow(main_window_, StartupShowCommand());
+  UpdateWindow(main_window_);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (DialogKey(main_form, msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  main_window_ = nullptr;
+}
+
+void TWin32Backend::Quit() {
+  if (main_window_) ShowWindow(main_window_, SW_HIDE);
+  PostQuitMessage(0);
+}
+
+int TWin32Backend::ScreenDpi() {
+  const HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi;
+}
+
+std::uint32_t TWin32Backend::ClockReading() {
+  LARGE_INTEGER counter;
+  if (QueryPerformanceCounter(&counter)) return static_cast<std::uint32_t>(counter.LowPart);
+  return GetTickCount();
+}
+
+bool TWin32Backend::DialogKey(TForm& form, const MSG& msg) const {
+  if ((msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) ||
+      (msg.hwnd != main_window_ && !IsChild(main_window_, msg.hwnd)))
+    return false;
+  TDialogKey key = TDialogKey::Other;
+  switch (msg.wParam) {
+    case VK_TAB: key = TDialogKey::Tab; break;
+    case VK_RETURN: key = TDialogKey::Enter; break;
+    case VK_SPACE: key = TDialogKey::Space; break;
+    case VK_LEFT: key = TDialogKey::Left; break;
+    case VK_RIGHT: key = TDialogKey::Right; break;
+    case VK_UP: key = TDialogKey::Up; break;
+    case VK_DOWN: key = TDialogKey::Down; break;
+    default: return false;
+  }
+  if (msg.message == WM_KEYUP) return form.KeyUp(key);
+  const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
+  if (!form.KeyDown(key, shift)) return false;
+  // The keyboard is in use: show the focus frame, as the dialog manager
+  // does where the system hides it until then.
+  SendMessageW(main_window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  return true;
+}
+
+void TWin32Backend::Register(const wchar_t* name, HICON icon, HICON small_icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = SurfaceProc;
+  wc.hInstance = Instance();
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = icon;
+  wc.hIconSm = small_icon;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+int TWin32Backend::StartupShowCommand() {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  GetStartupInfoW(&si);
+  if (si.dwFlags & STARTF_USESHOWWINDOW) {
+    if (si.wShowWindow == SW_SHOWMAXIMIZED) return SW_SHOWMAXIMIZED;
+    if (si.wShowWindow == SW_SHOWMINNOACTIVE) return SW_SHOWMINNOACTIVE;
+  }
+  return SW_SHOWNORMAL;
+}
+
+}  // namespace vcl::win32
 
 namespace vcl {
-namespace {
-
-constexpr wchar_t kFormClass[] = L"TsvetolovForm";
-constexpr wchar_t kPanelClass[] = L"TsvetolovPanel";
-constexpr int kFirstControlId = 100;
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-// A system colour's low byte is its COLOR_ index.
-COLORREF ToColorRef(TColor c) {
-  if (c & clSystemColor) return GetSysColor(static_cast<int>(c & 0xFF));
-  return RGB(RedOf(c), GreenOf(c), BlueOf(c));
-}
-
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
-
-// Every GDI object goes through these, so that the tally is exact.
-win32::TGdiTally tally;
-
-HBRUSH NewBrush(COLORREF color) {
-  ++tally.created;
-  return CreateSolidBrush(color);
-}
-
-HPEN NewPen(int style, int width, COLORREF color) {
-  ++tally.created;
-  return CreatePen(style, width, color);
-}
-
-void Free(HGDIOBJ object) {
-  if (DeleteObject(object)) ++tally.deleted;
-}
-
-// Runs a piece of a window procedure; no C++ exception may unwind into the
-// system, so one that escapes is shown, as the application shows any, and
-// the message counts as handled.
-template <class F>
-LRESULT Guarded(F&& f) {
-  LRESULT result = 0;
-  Application->Dispatch([&] { result = f(); });
-  return result;
-}
-
-// Fonts are made once per face, height, weight, style and character set,
-// everything that CreateFontW is given, and live as long as the program.
-HFONT FontFor(const TFont& font) {
-  static std::map<std::tuple<std::string, int, bool, bool, bool, bool, int>, HFONT> fonts;
-  const auto key = std::make_tuple(font.name, font.height, font.Bold(), font.style.italic, font.style.underline,
-                                   font.style.strikeout, int{font.charset});
-  auto it = fonts.find(key);
-  if (it == fonts.end()) {
-    ++tally.created;
-    const HFONT f = CreateFontW(font.height, 0, 0, 0, font.Bold() ? FW_BOLD : FW_NORMAL, font.style.italic,
-                                font.style.underline, font.style.strikeout, font.charset, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                Wide(font.name).c_str());
-    it = fonts.emplace(key, f).first;
-  }
-  return it->second;
-}
-
-// One line of text in a font, as the canvas draws it and as labels that
-// size themselves are fitted to it.
-TSize LineExtent(const TFont& font, const std::string& text) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, FontFor(font));
-  const std::wstring wide = Wide(text);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {size.cx, size.cy};
-}
-
-// GDI, on a surface's device context, clipped to the part being painted.
-// Every brush and pen is made for one figure and freed after it.
-class TGdiCanvas : public TCanvas {
- public:
-  TGdiCanvas(HDC dc, const TRect& clip) : TCanvas(clip), dc_(dc) {}
-
- protected:
-  void DrawFillRect(const TRect& r) override {
-    const RECT box = ToRect(r);
-    const HBRUSH b = NewBrush(ToColorRef(brush.color));
-    ::FillRect(dc_, &box, b);
-    Free(b);
-  }
-
-  void DrawEllipse(const TRect& r) override {
-    Figure([&] { ::Ellipse(dc_, r.left, r.top, r.Right(), r.Bottom()); });
-  }
-
-  void DrawRectangle(const TRect& r) override {
-    Figure([&] { ::Rectangle(dc_, r.left, r.top, r.Right(), r.Bottom()); });
-  }
-
-  void DrawLine(int x1, int y1, int x2, int y2) override {
-    const HPEN p = NewPen(PS_SOLID, 1, ToColorRef(pen.color));
-    const HGDIOBJ old = SelectObject(dc_, p);
-    MoveToEx(dc_, x1, y1, nullptr);
-    LineTo(dc_, x2, y2);
-    SetPixelV(dc_, x2, y2, ToColorRef(pen.color));  // LineTo leaves the last pixel out
-    SelectObject(dc_, old);
-    Free(p);
-  }
-
-  void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override {
-    const HGDIOBJ old = SelectObject(dc_, FontFor(font));
-    SetBkMode(dc_, TRANSPARENT);
-    SetTextColor(dc_, ToColorRef(font.color));
-    SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
-    const RECT box = ToRect(clip);
-    const std::wstring wide = Wide(text);
-    ExtTextOutW(dc_, x, y, ETO_CLIPPED, &box, wide.c_str(), static_cast<UINT>(wide.size()), nullptr);
-    SelectObject(dc_, old);
-  }
-
-  TSize MeasureText(const std::string& text) const override { return LineExtent(font, text); }
-
-  void PushClip(const TRect& r) override {
-    SaveDC(dc_);
-    IntersectClipRect(dc_, r.left, r.top, r.Right(), r.Bottom());
-  }
-  void PopClip() override { RestoreDC(dc_, -1); }
-
- private:
-  static RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
-
-  // A figure with the brush inside and the pen along its inner edge.
-  template <class F>
-  void Figure(F&& draw) {
-    const HBRUSH b = NewBrush(ToColorRef(brush.color));
-    const HPEN p = pen.width > 0 ? NewPen(PS_INSIDEFRAME, pen.width, ToColorRef(pen.color))
-                                 : static_cast<HPEN>(GetStockObject(NULL_PEN));
-    const HGDIOBJ old_brush = SelectObject(dc_, b);
-    const HGDIOBJ old_pen = SelectObject(dc_, p);
-    draw();
-    SelectObject(dc_, old_pen);
-    SelectObject(dc_, old_brush);
-    if (pen.width > 0) Free(p);
-    Free(b);
-  }
-
-  HDC dc_;
-};
-
-class TWinWidget;
-TWinWidget* WidgetOf(HWND hwnd) { return reinterpret_cast<TWinWidget*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
-
-// One window of one control. The window's user data points back here, set
-// in one place, as soon as the window exists.
-class TWinWidget : public TWidget {
- public:
-  explicit TWinWidget(TControl& control) : control_(control) {}
-  ~TWinWidget() override {
-    if (hwnd_) {
-      if (native_proc_) SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(native_proc_));
-      SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-      DestroyWindow(hwnd_);
-    }
-  }
-
-  void BoundsChanged() override {
-    const TRect& r = control_.BoundsRect();
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  void VisibleChanged() override { ShowWindow(hwnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE); }
-  void Invalidate(const TRect& part) override {
-    const RECT r{part.left, part.top, part.Right(), part.Bottom()};
-    InvalidateRect(hwnd_, &r, FALSE);
-  }
-  void SetFocus() override { ::SetFocus(hwnd_); }
-
-  HWND hwnd() const { return hwnd_; }
-  TControl& control() const { return control_; }
-
-  // The control paints itself on its window, for the windows that it draws.
-  virtual void Draw(HDC, const RECT&) {}
-
- protected:
-  void Create(DWORD ex_style, const wchar_t* window_class, const std::wstring& text, DWORD style, int x, int y,
-              int width, int height, HWND parent, HMENU id) {
-    hwnd_ = CreateWindowExW(ex_style, window_class, text.c_str(), style, x, y, width, height, parent, id, Instance(),
-                            nullptr);
-    if (!hwnd_) throw std::runtime_error("cannot create a window for " + control_.Name());
-    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  }
-
-  // Creates a child window at the control's bounds inside `parent`.
-  void CreateChild(const wchar_t* window_class, DWORD style, TWidget& parent) {
-    const TRect& r = control_.BoundsRect();
-    static int next_id = kFirstControlId;
-    Create(0, window_class, L"", WS_CHILD | style, r.left, r.top, r.width, r.height,
-           static_cast<TWinWidget&>(parent).hwnd(), reinterpret_cast<HMENU>(INT_PTR{next_id++}));
-    TWinWidget::VisibleChanged();
-    if (dynamic_cast<TWinControl*>(&control_)) HearFocus();
-  }
-
-  void ApplyFont() { SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control_.Font())), FALSE); }
-
-  TControl& control_;
-  HWND hwnd_ = nullptr;
-
- private:
-  // The window's own procedure, ahead of which FocusProc hears where the
-  // keyboard focus goes, and tells the form.
-  void HearFocus() {
-    native_proc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinWidget::FocusProc)));
-  }
-
-  static LRESULT CALLBACK FocusProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-    TWinWidget* w = WidgetOf(hwnd);
-    if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
-      auto& control = static_cast<TWinControl&>(w->control_);
-      Guarded([&] {
-        if (message == WM_SETFOCUS) control.FocusEntered();
-        else control.FocusLeft();
-        return LRESULT{0};
-      });
-    }
-    return CallWindowProcW(w->native_proc_, hwnd, message, wp, lp);
-  }
-
-  WNDPROC native_proc_ = nullptr;
-};
-
-LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp);
-
-// A window of our own class that the layer paints: the form and the panel.
-// It passes on what the controls on it report.
-class TSurfaceWidget : public TWinWidget {
- public:
-  explicit TSurfaceWidget(TWinControl& control) : TWinWidget(control), surface_(control) {}
-
-  virtual LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) {
-    switch (message) {
-      case WM_COMMAND:
-        if (HIWORD(wp) == BN_CLICKED && lp) {
-          if (TWinWidget* w = WidgetOf(reinterpret_cast<HWND>(lp))) w->control().Click();
-          return 0;
-        }
-        break;
-      case WM_DRAWITEM: {
-        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
-        if (TWinWidget* w = WidgetOf(item->hwndItem)) w->Draw(item->hDC, item->rcItem);
-        return TRUE;
-      }
-      case WM_ERASEBKGND:
-        return 1;  // the layer paints the background with the rest
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        const HDC dc = BeginPaint(hwnd_, &ps);
-        const RECT& p = ps.rcPaint;
-        TGdiCanvas canvas(dc, {p.left, p.top, p.right - p.left, p.bottom - p.top});
-        surface_.PaintSurface(canvas);
-        EndPaint(hwnd_, &ps);
-        return 0;
-      }
-      default:
-        break;
-    }
-    return DefWindowProcW(hwnd_, message, wp, lp);
-  }
-
- private:
-  TWinControl& surface_;
-};
-
-LRESULT CALLBACK SurfaceProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
-  auto* w = static_cast<TSurfaceWidget*>(WidgetOf(hwnd));
-  if (!w) return DefWindowProcW(hwnd, message, wp, lp);
-  return Guarded([&] { return w->Handle(message, wp, lp); });
-}
-
-class TFormWidget : public TSurfaceWidget {
- public:
-  explicit TFormWidget(TForm& form) : TSurfaceWidget(form), form_(form) {
-    DWORD style = WS_CLIPCHILDREN;
-    if (form.BorderStyle() == bsNone) style |= WS_POPUP;
-    else if (form.BorderStyle() == bsDialog) style |= WS_CAPTION | DS_MODALFRAME;
-    else style |= WS_CAPTION | (form.Sizeable() ? WS_THICKFRAME : WS_BORDER);
-    const TBorderIcons& icons = form.BorderIcons();
-    if (icons.system_menu && form.BorderStyle() != bsNone) {
-      style |= WS_SYSMENU;
-      if (icons.minimize) style |= WS_MINIMIZEBOX;
-      if (icons.maximize) style |= WS_MAXIMIZEBOX;
-    }
-    RECT outer{0, 0, form.ClientWidth(), form.ClientHeight()};
-    AdjustWindowRectEx(&outer, style, FALSE, WS_EX_APPWINDOW);
-    // The window system picks the place; the size is the designed one.
-    Create(WS_EX_APPWINDOW, kFormClass, Wide(form.Caption()), style, CW_USEDEFAULT, CW_USEDEFAULT,
-           outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr);
-  }
-
-  void CaptionChanged() override { SetWindowTextW(hwnd_, Wide(control_.Caption()).c_str()); }
-  void BoundsChanged() override {
-    RECT outer{0, 0, form_.ClientWidth(), form_.ClientHeight()};
-    AdjustWindowRectEx(&outer, GetWindowLongW(hwnd_, GWL_STYLE), FALSE, GetWindowLongW(hwnd_, GWL_EXSTYLE));
-    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  void VisibleChanged() override { ShowWindow(hwnd_, SW_HIDE); }
-
-  LRESULT Handle(UINT message, WPARAM wp, LPARAM lp) override {
-    switch (message) {
-      case WM_SETFOCUS:
-        // The window is active: the form gives the focus to its control.
-        form_.RestoreFocus();
-        return 0;
-      case WM_CLOSE:
-        Application->Dispatch([this] { form_.Close(); });
-        return 0;
-      case WM_SYSCOLORCHANGE:
-        // Only top-level windows hear of it, and common controls keep
-        // colours of their own: each is told by its window, as Win32 asks.
-        EnumChildWindows(hwnd_, PassOn, static_cast<LPARAM>(message));
-        form_.SystemColorsChanged();
-        return 0;
-      default:
-        break;
-    }
-    return TSurfaceWidget::Handle(message, wp, lp);
-  }
-
- private:
-  static BOOL CALLBACK PassOn(HWND child, LPARAM message) {
-    SendMessageW(child, static_cast<UINT>(message), 0, 0);
-    return TRUE;
-  }
-
-  TForm& form_;
-};
-
-// A window whose text screen readers announce when told: a polite live
-// region. It is marked through oleacc's Dynamic Annotation, which UI
-// Automation's proxy for the window reads on the Windows versions that know
-// live regions; older ones ignore the mark. COM and oleacc are loaded at the
-// first announcement rather than at start-up, and let go with the window;
-// without them (before Active Accessibility 2.0) only the events go.
-class TLiveRegion {
- public:
-  explicit TLiveRegion(HWND hwnd) : hwnd_(hwnd) {}
-  TLiveRegion(const TLiveRegion&) = delete;
-  TLiveRegion& operator=(const TLiveRegion&) = delete;
-
-  ~TLiveRegion() {
-    if (services_) {
-      MSAAPROPID live = kLiveSetting;
-      services_->ClearHwndProps(hwnd_, kClient, CHILDID_SELF, &live, 1);
-      services_->Release();
-    }
-    if (co_uninitialize_) co_uninitialize_();
-    if (ole32_) FreeLibrary(ole32_);
-  }
-
-  // The window's text is to be said now, whether it changed or not. A
-  // STATIC's name for screen readers is its client object's, of which the
-  // system itself tells nothing (it tells of the window object's, where it
-  // tells at all).
-  void Announce() {
-    if (!marked_) Mark();
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
-    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, hwnd_, OBJID_CLIENT, CHILDID_SELF);
-  }
-
- private:
-  static constexpr DWORD kClient = static_cast<DWORD>(OBJID_CLIENT);
-  static constexpr GUID kAccPropServices = {
-      0xb5f8350b, 0x0548, 0x48b1, {0xa6, 0xee, 0x88, 0xbd, 0x00, 0xb4, 0xa5, 0xe7}};
-  static constexpr GUID kIAccPropServices = {
-      0x6e26e776, 0x04f0, 0x495d, {0x80, 0xe4, 0x33, 0x30, 0x35, 0x2e, 0x31, 0x69}};
-  static constexpr GUID kLiveSetting = {0xc12bcd8e, 0x2a8e, 0x4950, {0x8a, 0xe7, 0x36, 0x25, 0x11, 0x1d, 0x58, 0xeb}};
-  static constexpr LONG kPolite = 1;
-
-  template <class F>
-  F Function(const char* name) const {
-    // Through void (*)(), which converts to any function type unwarned.
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(ole32_, name)));
-  }
-
-  void Mark() {
-    marked_ = true;
-    ole32_ = LoadLibraryW(L"ole32.dll");  // a known DLL: always the system's
-    if (!ole32_) return;
-    const auto initialize = Function<HRESULT(WINAPI*)(void*, DWORD)>("CoInitializeEx");
-    const auto create = Function<HRESULT(WINAPI*)(REFCLSID, IUnknown*, DWORD, REFIID, void**)>("CoCreateInstance");
-    const auto uninitialize = Function<void(WINAPI*)()>("CoUninitialize");
-    if (!initialize || !create || !uninitialize) return;
-    // The window's thread is the program's one thread, a single-threaded
-    // apartment; each successful initialisation is undone once.
-    if (FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) return;
-    co_uninitialize_ = uninitialize;
-    void* services = nullptr;
-    if (FAILED(create(kAccPropServices, nullptr, CLSCTX_INPROC_SERVER, kIAccPropServices, &services))) return;
-    services_ = static_cast<IAccPropServices*>(services);
-    VARIANT polite{};
-    polite.vt = VT_I4;
-    polite.lVal = kPolite;
-    services_->SetHwndProp(hwnd_, kClient, CHILDID_SELF, kLiveSetting, polite);
-  }
-
-  HWND hwnd_;
-  bool marked_ = false;
-  HMODULE ole32_ = nullptr;
-  void(WINAPI* co_uninitialize_)() = nullptr;
-  IAccPropServices* services_ = nullptr;
-};
-
-// A static that the layer paints (owner-drawn), so that text never wraps
-// and is cut off at its box. The window carries the caption as its text
-// too, which is what screen readers and UI automation read.
-class TLabelWidget : public TWinWidget {
- public:
-  TLabelWidget(TLabel& label, TWidget& parent) : TWinWidget(label), label_(label) {
-    CreateChild(L"STATIC", SS_OWNERDRAW, parent);
-    ApplyCaption();
-  }
-
-  void Draw(HDC dc, const RECT& r) override {
-    TGdiCanvas canvas(dc, {r.left, r.top, r.right - r.left, r.bottom - r.top});
-    label_.Paint(canvas);
-  }
-
-  void CaptionChanged() override {
-    ApplyCaption();
-    InvalidateRect(hwnd_, nullptr, FALSE);
-  }
-
-  // The layer asks at every setting of the text, the same text again too:
-  // a repeat is news to the listener as well, so the events go here and
-  // not on a change alone.
-  void Announce() override {
-    if (!live_region_) live_region_ = std::make_unique<TLiveRegion>(hwnd_);
-    live_region_->Announce();
-  }
-
- private:
-  void ApplyCaption() { SetWindowTextW(hwnd_, Wide(label_.Caption()).c_str()); }
-
-  TLabel& label_;
-  std::unique_ptr<TLiveRegion> live_region_;  // let go before the window
-};
-
-// The native button works its own mouse press, as Windows' users know it,
-// and the layer's rule (TButton) is left to the platforms whose buttons
-// the layer works. Space comes through the form's keyboard, and the layer
-// tells the button when to look pressed.
-class TButtonWidget : public TWinWidget {
- public:
-  TButtonWidget(TButton& button, TWidget& parent) : TWinWidget(button), button_(button) {
-    CreateChild(L"BUTTON", BS_PUSHBUTTON, parent);
-    ApplyCaption();
-    ApplyFont();
-  }
-
-  void CaptionChanged() override { ApplyCaption(); }
-  void DownChanged() override { SendMessageW(hwnd_, BM_SETSTATE, button_.Down(), 0); }
-
- private:
-  // Captions carry no accelerators: a '&' in one is shown as it is.
-  void ApplyCaption() {
-    std::string caption;
-    for (char ch : button_.Caption()) caption += ch == '&' ? std::string("&&") : std::string(1, ch);
-    SetWindowTextW(hwnd_, Wide(caption).c_str());
-  }
-
-  TButton& button_;
-};
-
-// Holds the lines; never shown and never a tab stop.
-class TMemoWidget : public TWinWidget {
- public:
-  TMemoWidget(TMemo& memo, TWidget& parent) : TWinWidget(memo) {
-    CreateChild(L"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, parent);
-    SetWindowTextW(hwnd_, Wide(memo.Lines().Joined("\r\n")).c_str());
-    ApplyFont();
-  }
-};
-
-class TPanelWidget : public TSurfaceWidget {
- public:
-  TPanelWidget(TPanel& panel, TWidget& parent) : TSurfaceWidget(panel) {
-    CreateChild(kPanelClass, WS_CLIPCHILDREN, parent);
-  }
-};
-
-class TWin32Backend : public TBackend {
- public:
-  void Initialize() override {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    const HICON icon = LoadIconW(Instance(), L"MAINICON");
-    const auto small_icon = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                                          GetSystemMetrics(SM_CXSMICON),
-                                                          GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-    Register(kFormClass, icon, small_icon);
-    Register(kPanelClass, nullptr, nullptr);
-  }
-
-  std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return std::make_unique<TFormWidget>(form); }
-  std::unique_ptr<TWidget> CreateLabelWidget(TLabel& label, TWidget& parent) override {
-    return std::make_unique<TLabelWidget>(label, parent);
-  }
-  std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) override {
-    return std::make_unique<TButtonWidget>(button, parent);
-  }
-  std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) override {
-    return std::make_unique<TMemoWidget>(memo, parent);
-  }
-  std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
-    return std::make_unique<TPanelWidget>(panel, parent);
-  }
-
-  void Run(TForm& main_form) override {
-    main_window_ = static_cast<TFormWidget*>(main_form.Widget())->hwnd();
-    ShowWindow(main_window_, StartupShowCommand());
-    UpdateWindow(main_window_);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (DialogKey(main_form, msg)) continue;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    main_window_ = nullptr;
-  }
-
-  void Quit() override {
-    if (main_window_) ShowWindow(main_window_, SW_HIDE);
-    PostQuitMessage(0);
-  }
-
-  void ShowMessage(const std::string& title, const std::string& text) override {
-    MessageBoxW(main_window_, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
-  }
-
-  void ReportStartupError(const std::string& text) override {
-    // fputs, not fprintf: the formatted output would add a printf engine.
-    std::fputs(("tsvetolov: " + text + "\n").c_str(), stderr);
-    MessageBoxW(nullptr, Wide(text).c_str(), L"tsvetolov", MB_OK | MB_ICONERROR);
-  }
-
-  int ScreenDpi() override {
-    const HDC dc = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-    return dpi;
-  }
-
-  std::uint32_t ClockReading() override {
-    LARGE_INTEGER counter;
-    if (QueryPerformanceCounter(&counter)) return static_cast<std::uint32_t>(counter.LowPart);
-    return GetTickCount();
-  }
-
-  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
-
- private:
-  // The keys of the form's keyboard rule go to it before any window sees
-  // them, so that the dialog manager's own rules never apply.
-  bool DialogKey(TForm& form, const MSG& msg) const {
-    if ((msg.message != WM_KEYDOWN && msg.message != WM_KEYUP) ||
-        (msg.hwnd != main_window_ && !IsChild(main_window_, msg.hwnd)))
-      return false;
-    TDialogKey key = TDialogKey::Other;
-    switch (msg.wParam) {
-      case VK_TAB: key = TDialogKey::Tab; break;
-      case VK_RETURN: key = TDialogKey::Enter; break;
-      case VK_SPACE: key = TDialogKey::Space; break;
-      case VK_LEFT: key = TDialogKey::Left; break;
-      case VK_RIGHT: key = TDialogKey::Right; break;
-      case VK_UP: key = TDialogKey::Up; break;
-      case VK_DOWN: key = TDialogKey::Down; break;
-      default: return false;
-    }
-    if (msg.message == WM_KEYUP) return form.KeyUp(key);
-    const TShiftState shift{GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0};
-    if (!form.KeyDown(key, shift)) return false;
-    // The keyboard is in use: show the focus frame, as the dialog manager
-    // does where the system hides it until then.
-    SendMessageW(main_window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
-    return true;
-  }
-
-  static void Register(const wchar_t* name, HICON icon, HICON small_icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = SurfaceProc;
-    wc.hInstance = Instance();
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = icon;
-    wc.hIconSm = small_icon;
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
-  }
-
-  // Maximised or minimised when the starter asked for it; otherwise normal.
-  static int StartupShowCommand() {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    GetStartupInfoW(&si);
-    if (si.dwFlags & STARTF_USESHOWWINDOW) {
-      if (si.wShowWindow == SW_SHOWMAXIMIZED) return SW_SHOWMAXIMIZED;
-      if (si.wShowWindow == SW_SHOWMINNOACTIVE) return SW_SHOWMINNOACTIVE;
-    }
-    return SW_SHOWNORMAL;
-  }
-
-  HWND main_window_ = nullptr;
-};
-
-}  // namespace
-
-win32::TGdiTally win32::GdiTally() { return tally; }
 
 TBackend& PlatformBackend() {
-  static TWin32Backend backend;
+  static win32::TWin32Backend backend;
   return backend;
 }
 
