@@ -142,8 +142,9 @@ class TCanvas {
   void Rectangle(const TRect& r) { DrawRectangle(r.Moved(x_, y_)); }
   // One pixel wide in the pen's colour, both ends included.
   void Line(int x1, int y1, int x2, int y2) { DrawLine(x_ + x1, y_ + y1, x_ + x2, y_ + y2); }
-  // The size of one line of text in the font, as the platform measures it.
-  TSize TextExtent(const std::string& text) const { return MeasureText(text); }
+  // The size of one line of text in the font: the backend's one measure of
+  // text (TBackend::TextExtent).
+  TSize TextExtent(const std::string& text) const;
   // One line of text with its top left at x, y, in the font and its colour,
   // on what is already there; what falls outside `clip` is cut off.
   void TextAt(int x, int y, const std::string& text, const TRect& clip) {
@@ -164,8 +165,6 @@ class TCanvas {
   virtual void DrawRectangle(const TRect& r) = 0;
   virtual void DrawLine(int x1, int y1, int x2, int y2) = 0;
   virtual void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) = 0;
-  // The backend's one measure of text (TBackend::TextExtent), in the font.
-  virtual TSize MeasureText(const std::string& text) const = 0;
   // Clips what is drawn to `r` as well, until the matching PopClip.
   virtual void PushClip(const TRect& r) = 0;
   virtual void PopClip() = 0;

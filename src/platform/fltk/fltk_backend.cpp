@@ -238,8 +238,6 @@ class TFlCanvas : public TCanvas {
     PopClip();
   }
 
-  TSize MeasureText(const std::string& text) const override { return LineExtent(font, text); }
-
   void PushClip(const TRect& r) override { fl_push_clip(r.left, r.top, r.width, r.height); }
   void PopClip() override { fl_pop_clip(); }
 

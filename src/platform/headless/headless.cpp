@@ -36,7 +36,6 @@ TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {
   return {kCharWidth * static_cast<int>(characters), font.PixelHeight()};
 }
 
-TSize THeadlessCanvas::MeasureText(const std::string& text) const { return Headless().TextExtent(font, text); }
 
 THeadlessBackend& Headless() {
   static THeadlessBackend backend;

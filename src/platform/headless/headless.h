@@ -66,7 +66,6 @@ class THeadlessCanvas : public TCanvas {
     const TSize size = TextExtent(text);
     drawn.push_back({"TextAt", {x, y, size.width, size.height}, font.color, {}, text, clip});
   }
-  TSize MeasureText(const std::string& text) const override;
   void PushClip(const TRect& r) override { drawn.push_back({"Clip", r}); }
   void PopClip() override { drawn.push_back({"Unclip"}); }
 };

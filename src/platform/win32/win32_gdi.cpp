@@ -34,20 +34,6 @@ void Free(HGDIOBJ object) {
 }
 
 RECT ToRect(const TRect& r) { return {r.left, r.top, r.Right(), r.Bottom()}; }
-
-// One line of text in a font, as the canvas draws it and as labels that
-// size themselves are fitted to it.
-TSize LineExtent(const TFont& font, const std::string& text) {
-  const HDC dc = GetDC(nullptr);
-  const HGDIOBJ old = SelectObject(dc, FontFor(font));
-  const std::wstring wide = Wide(text);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  return {size.cx, size.cy};
-}
-
 }  // namespace
 
 TGdiTally GdiTally() { return tally; }
@@ -69,7 +55,18 @@ HFONT FontFor(const TFont& font) {
   return it->second;
 }
 
-TSize TWin32Backend::TextExtent(const TFont& font, const std::string& text) { return LineExtent(font, text); }
+// One line of text in a font, as the canvas draws it and as labels that
+// size themselves are fitted to it.
+TSize TWin32Backend::TextExtent(const TFont& font, const std::string& text) {
+  const HDC dc = GetDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, FontFor(font));
+  const std::wstring wide = Wide(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {size.cx, size.cy};
+}
 
 template <class F>
 void TGdiCanvas::Figure(F&& draw) {
@@ -121,7 +118,6 @@ void TGdiCanvas::DrawTextAt(int x, int y, const std::string& text, const TRect& 
   SelectObject(dc_, old);
 }
 
-TSize TGdiCanvas::MeasureText(const std::string& text) const { return LineExtent(font, text); }
 
 void TGdiCanvas::PushClip(const TRect& r) {
   SaveDC(dc_);

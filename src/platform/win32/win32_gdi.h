@@ -28,7 +28,6 @@ class TGdiCanvas : public TCanvas {
   void DrawRectangle(const TRect& r) override;
   void DrawLine(int x1, int y1, int x2, int y2) override;
   void DrawTextAt(int x, int y, const std::string& text, const TRect& clip) override;
-  TSize MeasureText(const std::string& text) const override;
   void PushClip(const TRect& r) override;
   void PopClip() override;
 
