@@ -1,0 +1,231 @@
+// The class layer on Qt 6 Widgets, on X11 (Xwayland on a Wayland desktop):
+// start-up with the display and the faces, the loop, the density and the
+// clock. The widgets are made by the units that serve the layer's
+// (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyleFactory>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "printable.h"
+#include "qt_accessibility.h"
+#include "qt_factories.h"
+#include "qt_graphics.h"
+#include "qt_widget.h"
+#include "vcl/forms.h"
+
+namespace vcl::qt {
+namespace {
+
+class TQtBackend : public TBackend {
+ public:
+  void Initialize() override {
+    GuardProcess();
+    Settle();
+    CheckDisplay();
+    // Without a single font Qt would draw every text as nothing.
+    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
+      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
+                               "(the package fonts-dejavu-core has them)");
+    qInstallMessageHandler(SayForTheToolkit);
+    StartQt();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
+    InstallAccessibility();
+  }
+
+  std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return NewFormWidget(form); }
+  std::unique_ptr<TWidget> CreateLabelWidget(TLabel& label, TWidget& parent) override {
+    return NewLabelWidget(label, parent);
+  }
+  std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) override {
+    return NewButtonWidget(button, parent);
+  }
+  std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) override {
+    return NewMemoWidget(memo, parent);
+  }
+  std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
+    return NewPanelWidget(panel, parent);
+  }
+
+  void Run(TForm& main_form) override {
+    RawOf(*main_form.Widget())->show();
+    main_form.RestoreFocus();
+    QApplication::exec();
+  }
+
+  void Quit() override {
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override { RunMessageBox(title, text); }
+
+  void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
+
+  // The desktop's setting first (Xft.dpi among the X resources), then the
+  // X screen's own density: the logical one that the user may set, never a
+  // monitor's physical size (a television's would shrink the window to
+  // nothing).
+  int ScreenDpi() override {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : TForm::kDesignDpi;
+  }
+
+  std::uint32_t ClockReading() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ns = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+    return static_cast<std::uint32_t>(ns);
+  }
+
+  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
+
+ private:
+  // What the process was started with must not break it before its window
+  // is up.
+  static void GuardProcess() {
+    // A closed standard descriptor would be taken by the next file opened,
+    // the X connection among them, and messages meant for stderr would go
+    // into the protocol.
+    for (int fd = 0; fd <= 2; ++fd)
+      if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // A message to a stderr whose reader has gone must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Fontconfig parses its configuration recursively; on a small stack it
+    // would overflow. The soft limit goes up as far as the hard one allows.
+    constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur >= kWanted) return;
+    stack.rlim_cur = std::min(kWanted, stack.rlim_max);
+    setrlimit(RLIMIT_STACK, &stack);
+    if (stack.rlim_cur < kNeeded)
+      throw std::runtime_error("a stack of " + std::to_string(stack.rlim_cur >> 10) + " KB is too small to start in; " +
+                               "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
+  }
+
+  // Qt as this program uses it, whatever the environment asks of it: on
+  // X11, where the program is tested; scaled by the layer alone, which
+  // scales the layout once to the desktop's density; and with none of the
+  // desktop's settings, themes or styles, which it would read from the home.
+  static void Settle() {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
+                             "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+      unsetenv(name);
+    QGuiApplication::setDesktopSettingsAware(false);
+    // The session's bus, where it has one: named, or at its standard place,
+    // as libdbus finds it. Where it has none, libdbus would start a bus of
+    // its own through dbus-launch, which writes into the home (~/.dbus):
+    // then the program has none either, and as no screen reader runs
+    // without one, nothing is lost.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      struct stat bus {};
+      if (!runtime || stat((std::string(runtime) + "/bus").c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    }
+  }
+
+  // Qt looks, as it starts, for its logging rules among the user's
+  // configuration (~/.config/QtProject/qtlogging.ini), and for a flatpak's
+  // marker in the session's runtime directory, which it makes where the
+  // session has none: /tmp/runtime-$USER. The program keeps no settings
+  // and needs no runtime directory. While Qt starts, both are looked for
+  // where nothing can be, and Qt's words about the directory it could not
+  // make are not passed on.
+  void StartQt() {
+    const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
+    starting_ = true;
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    starting_ = false;
+  }
+
+  // An environment variable set for as long as this lives, then as it was.
+  class TSetAside {
+   public:
+    TSetAside(const char* name, const char* value) : name_(name) {
+      if (const char* was = std::getenv(name)) was_ = was;
+      setenv(name, value, 1);
+    }
+    ~TSetAside() {
+      if (was_) setenv(name_, was_->c_str(), 1);
+      else unsetenv(name_);
+    }
+    TSetAside(const TSetAside&) = delete;
+    TSetAside& operator=(const TSetAside&) = delete;
+
+   private:
+    const char* name_;
+    std::optional<std::string> was_;
+  };
+
+  // Qt's own words, and its abort, where the display cannot be opened: the
+  // program's instead, naming the display.
+  static void CheckDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) throw std::runtime_error("no display to show the window on: DISPLAY is not set");
+    xcb_connection_t* connection = xcb_connect(name, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    if (failed) throw std::runtime_error("cannot open the display " + Printable(name));
+  }
+
+  // The toolkit's warnings, said as the program's, one a line. A fatal one
+  // ends the program with code 1, as for its own failures.
+  static void SayForTheToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    std::string line = message.toStdString();
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    // The connection to the X server broke: the server ended, or it dropped
+    // the program. Qt says so in its words and would run what exit runs,
+    // which only talks to the display again; the window is gone and the
+    // program keeps no data, so it ends at once.
+    if (line.starts_with("The X11 connection broke")) {
+      const char* name = std::getenv("DISPLAY");
+      std::fprintf(stderr, "tsvetolov: the display %s went away\n", Printable(name ? name : "").c_str());
+      std::_Exit(1);
+    }
+    if (type == QtFatalMsg) {
+      std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+      std::_Exit(1);
+    }
+    if (!(starting_ && line.starts_with("QStandardPaths: "))) std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+  }
+
+  static inline bool starting_ = false;
+  int argc_ = 1;
+  char name_[10] = "tsvetolov";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace
+}  // namespace vcl::qt
+
+namespace vcl {
+
+TBackend& PlatformBackend() {
+  static qt::TQtBackend backend;
+  return backend;
+}
+
+}  // namespace vcl
