@@ -10,7 +10,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <QStyleFactory>
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "printable.h"
+#include "x11_display.h"
 #include "qt_accessibility.h"
 #include "qt_factories.h"
 #include "qt_graphics.h"
@@ -71,7 +71,7 @@ class TQtBackend : public TBackend {
   }
 
   void Quit() override {
-    QApplication::closeAllWindows();
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
     QApplication::quit();
   }
 
@@ -84,8 +84,21 @@ class TQtBackend : public TBackend {
   // monitor's physical size (a television's would shrink the window to
   // nothing).
   int ScreenDpi() override {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : TForm::kDesignDpi;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return TForm::kDesignDpi;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+      const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+      std::free(reply);
+      if (const auto dpi = x11::XftDpi(resources)) return *dpi;
+    }
+    return x11::ScreenDpi(screen->width_in_pixels, screen->width_in_millimeters, screen->height_in_pixels,
+                          screen->height_in_millimeters)
+        .value_or(TForm::kDesignDpi);
   }
 
   std::uint32_t ClockReading() override {
@@ -155,7 +168,7 @@ class TQtBackend : public TBackend {
   void StartQt() {
     const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
     starting_ = true;
-    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_ = new QApplication(argc_, argv_);
     starting_ = false;
   }
 
@@ -186,7 +199,7 @@ class TQtBackend : public TBackend {
     xcb_connection_t* connection = xcb_connect(name, nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
-    if (failed) throw std::runtime_error("cannot open the display " + Printable(name));
+    if (failed) throw std::runtime_error("cannot open the display " + x11::Printable(name));
   }
 
   // The toolkit's warnings, said as the program's, one a line. A fatal one
@@ -201,7 +214,7 @@ class TQtBackend : public TBackend {
     // program keeps no data, so it ends at once.
     if (line.starts_with("The X11 connection broke")) {
       const char* name = std::getenv("DISPLAY");
-      std::fprintf(stderr, "tsvetolov: the display %s went away\n", Printable(name ? name : "").c_str());
+      std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(name ? name : "").c_str());
       std::_Exit(1);
     }
     if (type == QtFatalMsg) {
@@ -215,7 +228,9 @@ class TQtBackend : public TBackend {
   int argc_ = 1;
   char name_[10] = "tsvetolov";
   char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> app_;
+  // Left to the end of the process: at exit, Qt's own globals go before
+  // the program's statics, and the application would outlive what it uses.
+  QApplication* app_ = nullptr;
 };
 
 }  // namespace

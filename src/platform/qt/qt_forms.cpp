@@ -1,5 +1,7 @@
 // The form's window: a top-level QWidget that the layer paints, which takes
 // the dialog keys for the form, and asks the layer before it closes.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -7,11 +9,17 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QShowEvent>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "icon_image.h"
 #include "qt_factories.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
+#include "x11_display.h"
 
 namespace vcl::qt {
 namespace {
@@ -89,6 +97,32 @@ class TFormWindow : public TSurface<QWidget> {
     return QWidget::event(event);
   }
 
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    SetLegacyTitle();
+  }
+
+ public:
+  // Qt writes the legacy WM_NAME through Xlib's locale, which under the C
+  // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
+  // written again in COMPOUND_TEXT. _NET_WM_NAME stays Qt's UTF-8.
+  void SetLegacyTitle() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !testAttribute(Qt::WA_WState_Created)) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(winId());
+    const std::string text = x11::CompoundText(windowTitle().toStdString());
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, 13, "COMPOUND_TEXT");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!atom) return;
+    for (xcb_atom_t name : {XCB_ATOM_WM_NAME, XCB_ATOM_WM_ICON_NAME})
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, atom->atom, 8,
+                          static_cast<std::uint32_t>(text.size()), text.data());
+    std::free(atom);
+    xcb_flush(connection);
+  }
+
+ protected:
   // Only the layer closes the window: a close request is the form's Close.
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
@@ -101,11 +135,12 @@ class TFormWindow : public TSurface<QWidget> {
 
 class TFormWidget : public TQtWidget<TFormWindow, TForm> {
  public:
-  explicit TFormWidget(TForm& form) : TQtWidget(form, new TFormWindow(form)) {
-    w_->setWindowTitle(QString::fromStdString(control_.Caption()));
-  }
+  explicit TFormWidget(TForm& form) : TQtWidget(form, new TFormWindow(form)) { CaptionChanged(); }
 
-  void CaptionChanged() override { w_->setWindowTitle(QString::fromStdString(control_.Caption())); }
+  void CaptionChanged() override {
+    w_->setWindowTitle(QString::fromStdString(control_.Caption()));
+    w_->SetLegacyTitle();
+  }
   void BoundsChanged() override { w_->resize(control_.ClientWidth(), control_.ClientHeight()); }
   void VisibleChanged() override { w_->hide(); }
 };

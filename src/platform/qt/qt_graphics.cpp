@@ -13,7 +13,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "printable.h"
+#include "x11_display.h"
 
 namespace vcl::qt {
 
@@ -75,13 +75,14 @@ void CheckLoads(const std::string& file, int pixel_size) {
     if (!room) throw std::bad_alloc();
     std::free(room);
   }
-  throw std::runtime_error("cannot load the font " + Printable(file, 200) + ": the file is damaged or unreadable");
+  throw std::runtime_error("cannot load the font " + x11::Printable(file, 200) + ": the file is damaged or unreadable");
 }
 
 }  // namespace
 
 const QFont& FontFor(const TFont& font) {
-  static std::map<std::tuple<std::string, bool, bool, int>, QFont> fonts;
+  // Kept to the end of the process, as the application is (qt_backend.cpp).
+  static auto& fonts = *new std::map<std::tuple<std::string, bool, bool, int>, QFont>;
   const bool bold = font.Bold(), italic = font.style.italic;
   const int size = font.PixelHeight();
   const auto key = std::make_tuple(font.name, bold, italic, size);
