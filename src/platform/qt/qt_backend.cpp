@@ -10,12 +10,13 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QStyleFactory>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,12 +24,15 @@
 #include <stdexcept>
 #include <string>
 
-#include "x11_display.h"
 #include "qt_accessibility.h"
 #include "qt_factories.h"
 #include "qt_graphics.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
+#include "x11_display.h"
+
+// Xlib last: its macros (Bool, Status) would break Qt's headers.
+#include <X11/XKBlib.h>
 
 namespace vcl::qt {
 namespace {
@@ -45,6 +49,7 @@ class TQtBackend : public TBackend {
                                "(the package fonts-dejavu-core has them)");
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
+    DetectableAutoRepeat();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
     InstallAccessibility();
@@ -170,6 +175,16 @@ class TQtBackend : public TBackend {
     starting_ = true;
     app_ = new QApplication(argc_, argv_);
     starting_ = false;
+  }
+
+  // A held key then repeats as key presses alone. Without this the server
+  // sends a release before each repeat, which Qt takes for the key being
+  // let go when the two arrive apart, as they do on a busy machine or
+  // through a window manager: a held Space would press a button over and
+  // over.
+  static void DetectableAutoRepeat() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->display()) XkbSetDetectableAutoRepeat(x11->display(), True, nullptr);
   }
 
   // An environment variable set for as long as this lives, then as it was.
