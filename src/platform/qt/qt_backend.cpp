@@ -42,7 +42,9 @@ class TQtBackend : public TBackend {
   void Initialize() override {
     GuardProcess();
     Settle();
-    CheckDisplay();
+    // Held until Qt has its own: a server whose last client goes resets,
+    // and refuses new ones meanwhile.
+    const auto display = OpenDisplay();
     // Without a single font Qt would draw every text as nothing.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
@@ -208,13 +210,14 @@ class TQtBackend : public TBackend {
 
   // Qt's own words, and its abort, where the display cannot be opened: the
   // program's instead, naming the display.
-  static void CheckDisplay() {
+  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  static TConnection OpenDisplay() {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) throw std::runtime_error("no display to show the window on: DISPLAY is not set");
-    xcb_connection_t* connection = xcb_connect(name, nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed) throw std::runtime_error("cannot open the display " + x11::Printable(name));
+    TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+      throw std::runtime_error("cannot open the display " + x11::Printable(name));
+    return connection;
   }
 
   // The toolkit's warnings, said as the program's, one a line. A fatal one
