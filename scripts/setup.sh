@@ -5,10 +5,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The Linux program
-# FLTK is linked in statically, with the X libraries that it uses.
-packages="cmake g++ libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcursor-dev libxinerama-dev"
-packages="$packages libxft-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin python3"
+# The Linux program: Qt 6 Widgets, and its X11 platform plugin, which no
+# library that the program links names
+packages="cmake g++ qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev libfontconfig-dev"
+packages="$packages fonts-dejavu-core librsvg2-bin python3"
 # Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
 packages="$packages dpkg-dev git"
 presets="linux"

@@ -64,20 +64,20 @@ case "$what" in
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the section is not games"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    # The libraries it links against, found by dpkg-shlibdeps; FLTK is
-    # inside the program, and the package names the FLTK it holds.
-    case "$depends" in *libx11-6*) ;; *) fail "no dependency on the X library" ;; esac
-    case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
-    case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
-    fltk=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' libfltk1.3-dev)
-    [ "$(dpkg-deb -f "$deb" Static-Built-Using)" = "$fltk" ] || fail "Static-Built-Using does not name $fltk"
-    echo "ok      Static-Built-Using: $fltk"
+    # The libraries it links against, found by dpkg-shlibdeps, and what
+    # none of them names: Qt's X11 platform plugin, which Qt loads at start,
+    # and the faces.
+    for dependency in libqt6widgets6 libx11-6 qt6-qpa-plugins fonts-dejavu-core; do
+      case "$depends" in *"$dependency"*) ;; *) fail "no dependency on $dependency" ;; esac
+    done
+    echo "ok      Depends names Qt's widgets, X, the X11 platform plugin and the faces"
+    [ -z "$(dpkg-deb -f "$deb" Static-Built-Using)" ] || fail "Static-Built-Using, with nothing linked in statically"
     dpkg -x "$deb" "$scratch/root"
     dpkg -x "$dbgsym" "$scratch/root"
     program=$scratch/root/usr/games/tsvetolov
     # Hardened as Debian builds: every check decided. Control flow
     # protection is not asked for: it holds only when every object in the
-    # process has it, and Debian 12 builds neither FLTK nor libstdc++ or
+    # process has it, and Debian 12 builds neither Qt nor libstdc++ or
     # libX11 with it.
     hardening-check --nocfprotection "$program"
     # Stripped, its symbols in -dbgsym under its build ID, every one of
