@@ -222,6 +222,9 @@ def inside(tmp, layout, program):
                  + ("" if orca.poll() is None else f"; it exited with {orca.returncode}"))
         orca_up = time.monotonic()
 
+        # The window may be active as soon as it maps, with the pointer over
+        # it: its title counts from the program's start.
+        mark = speech.count()
         app = subprocess.Popen(program, stdout=open(os.path.join(tmp, "program.out"), "w"),
                                stderr=subprocess.STDOUT)
         procs.append(app)
@@ -234,7 +237,6 @@ def inside(tmp, layout, program):
                            for name, p in (("the program", app), ("Orca", orca)) if p.poll() is not None)
 
         window = find_window(title, app, START_DEADLINE)
-        mark = speech.count()
         r = run(["xdotool", "windowfocus", "--sync", window])
         if r.returncode:
             fail("could not focus the window: " + r.stdout.strip())
