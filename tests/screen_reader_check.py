@@ -122,9 +122,9 @@ class Speech:
                         self.changed.notify_all()
 
     def wait(self, start, pick, deadline, alive):
-        """The first of the lines spoken from index start on that pick()
-        accepts, with its index; None when none comes by the deadline or the
-        program ends."""
+        """The index of the first line spoken from index start on that
+        pick() accepts; None when none comes by the deadline or alive()
+        turns false."""
         end = time.monotonic() + deadline
         with self.changed:
             while True:
@@ -135,6 +135,10 @@ class Speech:
                 if left <= 0 or not alive():
                     return None
                 self.changed.wait(min(left, 0.5))
+
+    def at(self, i):
+        with self.changed:
+            return self.spoken[i]
 
     def since(self, start):
         with self.changed:
@@ -151,7 +155,7 @@ def run(cmd, **kw):
 
 def key(name):
     # XTest, to whatever has the focus: the program's window
-    r = run(["xdotool", "key", "--delay", "50", name])
+    r = run(["xdotool", "key", name])
     if r.returncode:
         fail(f"xdotool key {name}: {r.stdout.strip()}")
 
@@ -268,12 +272,12 @@ def inside(tmp, layout, program):
             if i is None:
                 fail(f"press {press} of Start: Orca spoke no move within {STEP_DEADLINE:.0f} s; "
                      f"it spoke {speech.since(before)}{ended()}")
-            slowest = max(slowest, speech.spoken[i][0] - pressed)
-            move = move_in(speech.spoken[i][1])
+            slowest = max(slowest, speech.at(i)[0] - pressed)
+            move = move_in(speech.at(i)[1])
             if heard and move == heard[-1]:
                 repeats += 1
             heard.append(move)
-            print(f"press {press}: {speech.spoken[i][1]!r}", flush=True)
+            print(f"press {press}: {speech.at(i)[1]!r}", flush=True)
             start_from = i + 1
 
         for expected in buttons[1:] + buttons[:1]:
@@ -284,10 +288,10 @@ def inside(tmp, layout, program):
             if i is None:
                 fail(f"Tab to {expected!r}: Orca spoke no button's name within {STEP_DEADLINE:.0f} s; "
                      f"it spoke {speech.since(before)}{ended()}")
-            said = speech.spoken[i][1]
+            said = speech.at(i)[1]
             if not said.startswith(expected):
                 fail(f"Tab to {expected!r}: Orca spoke {said!r}")
-            slowest = max(slowest, speech.spoken[i][0] - pressed)
+            slowest = max(slowest, speech.at(i)[0] - pressed)
             print(f"Tab: {said!r}", flush=True)
 
         extra = [t for t in speech.since(start_from) if move_in(t)]
