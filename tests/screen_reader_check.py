@@ -349,11 +349,19 @@ def main():
             fail("Xvfb did not start")
         env["DISPLAY"] = ":" + number.decode().strip()
 
+        # The session bus as Debian's, but for its socket, which the stock
+        # one leaves in /tmp when the bus is ended
+        bus_conf = os.path.join(tmp, "session.conf")
+        with open(bus_conf, "w") as f:
+            f.write('<busconfig><type>session</type><keep_umask/><listen>unix:dir=%s</listen>'
+                    '<auth>EXTERNAL</auth><standard_session_servicedirs/><policy context="default">'
+                    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
+                    '<allow own="*"/></policy></busconfig>\n' % env["XDG_RUNTIME_DIR"])
         # The buses' and the services' chatter goes to a file, shown on failure
         session_out = open(os.path.join(tmp, "session.out"), "w")
         report = os.dup(1)
         code = subprocess.call(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
+                                "dbus-run-session", "--config-file=" + bus_conf, "--", sys.executable, os.path.abspath(__file__),
                                 "--inside", str(report), tmp, layout] + program, env=env,
                                pass_fds=[report], stdout=session_out, stderr=session_out)
         sys.stdout.flush()
