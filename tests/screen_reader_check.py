@@ -20,6 +20,7 @@ nothing it starts outlives the test.
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -335,11 +336,14 @@ def main():
         # ids, which must mean the same to every server.
         r, w = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=[w], stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
+                                pass_fds=[w], stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
         os.close(w)
         number = b""
         end = time.monotonic() + START_DEADLINE
         while not number.endswith(b"\n") and time.monotonic() < end:
+            if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
+                break
             chunk = os.read(r, 16)
             if not chunk:
                 break
@@ -361,9 +365,9 @@ def main():
         session_out = open(os.path.join(tmp, "session.out"), "w")
         report = os.dup(1)
         code = subprocess.call(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                "dbus-run-session", "--config-file=" + bus_conf, "--", sys.executable, os.path.abspath(__file__),
-                                "--inside", str(report), tmp, layout] + program, env=env,
-                               pass_fds=[report], stdout=session_out, stderr=session_out)
+                                "dbus-run-session", "--config-file=" + bus_conf, "--",
+                                sys.executable, os.path.abspath(__file__), "--inside", str(report), tmp, layout]
+                               + program, env=env, pass_fds=[report], stdout=session_out, stderr=session_out)
         sys.stdout.flush()
         if log and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copyfile(os.path.join(tmp, "orca-debug.log"), log)
