@@ -20,6 +20,7 @@ nothing it starts outlives the test.
 
 import os
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -122,9 +123,9 @@ class Speech:
                         self.changed.notify_all()
 
     def wait(self, start, pick, deadline, alive):
-        """The first of the lines spoken from index start on that pick()
-        accepts, with its index; None when none comes by the deadline or the
-        program ends."""
+        """The index of the first line spoken from index start on that
+        pick() accepts; None when none comes by the deadline or alive()
+        turns false."""
         end = time.monotonic() + deadline
         with self.changed:
             while True:
@@ -135,6 +136,10 @@ class Speech:
                 if left <= 0 or not alive():
                     return None
                 self.changed.wait(min(left, 0.5))
+
+    def at(self, i):
+        with self.changed:
+            return self.spoken[i]
 
     def since(self, start):
         with self.changed:
@@ -151,7 +156,7 @@ def run(cmd, **kw):
 
 def key(name):
     # XTest, to whatever has the focus: the program's window
-    r = run(["xdotool", "key", "--delay", "50", name])
+    r = run(["xdotool", "key", name])
     if r.returncode:
         fail(f"xdotool key {name}: {r.stdout.strip()}")
 
@@ -222,6 +227,9 @@ def inside(tmp, layout, program):
                  + ("" if orca.poll() is None else f"; it exited with {orca.returncode}"))
         orca_up = time.monotonic()
 
+        # The window may be active as soon as it maps, with the pointer over
+        # it: its title counts from the program's start.
+        mark = speech.count()
         app = subprocess.Popen(program, stdout=open(os.path.join(tmp, "program.out"), "w"),
                                stderr=subprocess.STDOUT)
         procs.append(app)
@@ -234,7 +242,6 @@ def inside(tmp, layout, program):
                            for name, p in (("the program", app), ("Orca", orca)) if p.poll() is not None)
 
         window = find_window(title, app, START_DEADLINE)
-        mark = speech.count()
         r = run(["xdotool", "windowfocus", "--sync", window])
         if r.returncode:
             fail("could not focus the window: " + r.stdout.strip())
@@ -266,12 +273,12 @@ def inside(tmp, layout, program):
             if i is None:
                 fail(f"press {press} of Start: Orca spoke no move within {STEP_DEADLINE:.0f} s; "
                      f"it spoke {speech.since(before)}{ended()}")
-            slowest = max(slowest, speech.spoken[i][0] - pressed)
-            move = move_in(speech.spoken[i][1])
+            slowest = max(slowest, speech.at(i)[0] - pressed)
+            move = move_in(speech.at(i)[1])
             if heard and move == heard[-1]:
                 repeats += 1
             heard.append(move)
-            print(f"press {press}: {speech.spoken[i][1]!r}", flush=True)
+            print(f"press {press}: {speech.at(i)[1]!r}", flush=True)
             start_from = i + 1
 
         for expected in buttons[1:] + buttons[:1]:
@@ -282,10 +289,10 @@ def inside(tmp, layout, program):
             if i is None:
                 fail(f"Tab to {expected!r}: Orca spoke no button's name within {STEP_DEADLINE:.0f} s; "
                      f"it spoke {speech.since(before)}{ended()}")
-            said = speech.spoken[i][1]
+            said = speech.at(i)[1]
             if not said.startswith(expected):
                 fail(f"Tab to {expected!r}: Orca spoke {said!r}")
-            slowest = max(slowest, speech.spoken[i][0] - pressed)
+            slowest = max(slowest, speech.at(i)[0] - pressed)
             print(f"Tab: {said!r}", flush=True)
 
         extra = [t for t in speech.since(start_from) if move_in(t)]
@@ -329,11 +336,14 @@ def main():
         # ids, which must mean the same to every server.
         r, w = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=[w], stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
+                                pass_fds=[w], stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
         os.close(w)
         number = b""
         end = time.monotonic() + START_DEADLINE
         while not number.endswith(b"\n") and time.monotonic() < end:
+            if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
+                break
             chunk = os.read(r, 16)
             if not chunk:
                 break
@@ -343,13 +353,21 @@ def main():
             fail("Xvfb did not start")
         env["DISPLAY"] = ":" + number.decode().strip()
 
+        # The session bus as Debian's, but for its socket, which the stock
+        # one leaves in /tmp when the bus is ended
+        bus_conf = os.path.join(tmp, "session.conf")
+        with open(bus_conf, "w") as f:
+            f.write('<busconfig><type>session</type><keep_umask/><listen>unix:dir=%s</listen>'
+                    '<auth>EXTERNAL</auth><standard_session_servicedirs/><policy context="default">'
+                    '<allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>'
+                    '<allow own="*"/></policy></busconfig>\n' % env["XDG_RUNTIME_DIR"])
         # The buses' and the services' chatter goes to a file, shown on failure
         session_out = open(os.path.join(tmp, "session.out"), "w")
         report = os.dup(1)
         code = subprocess.call(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
-                                "dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                                "--inside", str(report), tmp, layout] + program, env=env,
-                               pass_fds=[report], stdout=session_out, stderr=session_out)
+                                "dbus-run-session", "--config-file=" + bus_conf, "--",
+                                sys.executable, os.path.abspath(__file__), "--inside", str(report), tmp, layout]
+                               + program, env=env, pass_fds=[report], stdout=session_out, stderr=session_out)
         sys.stdout.flush()
         if log and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copyfile(os.path.join(tmp, "orca-debug.log"), log)
