@@ -2,7 +2,7 @@
 # The installed tree, the .deb and the Windows zip.
 #   package_check.sh install BUILD_DIR
 #   package_check.sh deb SOURCE_DIR E2E_TESTS DEB_OUT
-#   package_check.sh root DEB E2E_TESTS
+#   package_check.sh root DEB E2E_TESTS ROOT_DIR
 #   package_check.sh zip BUILD_DIR WIN32_BUILD_DIR
 set -eu
 what=$1
@@ -125,15 +125,19 @@ case "$what" in
     # come through the package's Depends. Recommends are left out, as the
     # Depends alone must do; else a library that recommends what the
     # program needs would hide its absence here.
-    deb=$2 e2e=$3
+    deb=$2 e2e=$3 root=$4
     [ "$(id -u)" -eq 0 ] || { echo "not here: chroot needs root"; exit 77; }
+    # In the build tree, so that a run killed on its timeout leaves it
+    # where the next one removes it.
+    rm -rf --one-file-system "$root"
+    trap 'rm -rf --one-file-system "$root" "$scratch"' EXIT
     # The Debian archives this machine's apt is configured with, so that
     # the root comes from the mirror the machine reaches.
     apt-get indextargets --format '$(ORIGIN) $(COMPONENT) $(ARCHITECTURE) deb $(REPO_URI) $(RELEASE) main' \
-      'Identifier: Packages' | awk '$1 == "Debian" && $2 == "main" && $3 == "amd64" { print $4, $5, $6, $7 }' \
+      'Identifier: Packages' | awk -v arch="$(dpkg --print-architecture)" \
+      '$1 == "Debian" && $2 == "main" && $3 == arch { print $4, $5, $6, $7 }' \
       >"$scratch/sources.list"
     [ -s "$scratch/sources.list" ] || fail "apt knows of no Debian archive here (apt-get update first)"
-    root=$scratch/root
     cp "$deb" "$scratch/tsvetolov.deb"
     # mmdebstrap's mounts live in a namespace of their own, and go with it
     # whatever happens to the run. The mirror may be a snapshot whose
