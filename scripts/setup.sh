@@ -30,6 +30,9 @@ if [ "${1:-}" != "--linux" ]; then
   # Installing and packaging (the Debian source package), and their checks
   packages="$packages zlib1g-dev desktop-file-utils appstream lintian file build-essential"
   lean="$lean debhelper"
+  # A minimal Debian 12 root that the .deb is installed into; its root
+  # mode needs nothing that it recommends
+  lean="$lean mmdebstrap"
   # The release's checks: hardening-check, and diffoscope to show what
   # differs between two builds; without what they recommend, which is a lot
   lean="$lean devscripts diffoscope-minimal"
