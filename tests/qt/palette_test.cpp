@@ -88,6 +88,9 @@ TEST(DesktopColours, TheFaceAndTheTextAreThePalettesAndTheCirclesTheGames) {
     EXPECT_EQ(image.pixelColor(middle), QColor(Qt::white)) << "a circle's fill is not the game's white";
     EXPECT_EQ(image.pixelColor(outline), QColor(Qt::black)) << "a circle's outline is not the game's black";
   }
+  // As the application's Run leaves it: the windows go while it is there.
+  delete Form1;
+  Form1 = nullptr;
 }
 
 }  // namespace
