@@ -1,13 +1,12 @@
 #include "qt_graphics.h"
 
 #include <fontconfig/fontconfig.h>
-#include <sys/stat.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPalette>
-#include <QRawFont>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -65,16 +64,19 @@ std::string StringOf(const FcPattern& pattern, const char* what, const std::stri
 }
 
 // Qt draws with a face it cannot load as with none, in silence: a face
-// that does not load is said to be so before anything is drawn, and a
-// file that could not be read for want of memory is said to be that.
-void CheckLoads(const std::string& file, int pixel_size) {
-  if (file.empty() || QRawFont(QString::fromStdString(file), pixel_size).isValid()) return;
-  struct stat file_stat {};
-  if (stat(file.c_str(), &file_stat) == 0 && file_stat.st_size > 0) {
-    void* room = std::malloc(static_cast<std::size_t>(file_stat.st_size));
-    if (!room) throw std::bad_alloc();
-    std::free(room);
-  }
+// that FreeType, which Qt draws with, cannot open is said to be so before
+// anything is drawn, and a file that could not be read for want of memory
+// is said to be that.
+void CheckLoads(const std::string& file) {
+  if (file.empty()) return;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) throw std::bad_alloc();
+  FT_Face face = nullptr;
+  const FT_Error error = FT_New_Face(library, file.c_str(), 0, &face);
+  if (face) FT_Done_Face(face);
+  FT_Done_FreeType(library);
+  if (error == 0) return;
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
   throw std::runtime_error("cannot load the font " + x11::Printable(file, 200) + ": the file is damaged or unreadable");
 }
 
@@ -88,7 +90,7 @@ const QFont& FontFor(const TFont& font) {
   const auto key = std::make_tuple(font.name, bold, italic, size);
   if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
   const FcPatternPtr face = FaceDrawing(font.name, bold, italic);
-  CheckLoads(StringOf(*face, FC_FILE, {}), size);
+  CheckLoads(StringOf(*face, FC_FILE, {}));
   QFont made(QString::fromStdString(StringOf(*face, FC_FAMILY, font.name)));
   made.setPixelSize(size);
   made.setWeight(bold ? QFont::Bold : QFont::Normal);
