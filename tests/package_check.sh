@@ -53,11 +53,9 @@ case "$what" in
     dbgsym=$scratch/tsvetolov-dbgsym_${version}_amd64.deb
     has "$deb"
     has "$dbgsym"
-    # Not a tag on the source or the binaries, down to the pedantic ones;
-    # but Static-Built-Using, which Debian 12's lintian predates (policy
-    # 4.7.0 named the field).
+    # Not a tag on the source or the binaries, down to the pedantic ones.
     tags=$(lintian -I --pedantic "$scratch/tsvetolov_${version}_amd64.changes" 2>&1 |
-      grep -v -e '^running with root privileges' -e ': unknown-field Static-Built-Using$' || true)
+      grep -v -e '^running with root privileges' || true)
     [ -z "$tags" ] || { echo "$tags"; fail "lintian has something to say"; }
     echo "ok      lintian -I --pedantic has nothing to say of the source and binary packages"
     contents=$(dpkg-deb -c "$deb")
