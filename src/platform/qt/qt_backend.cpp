@@ -14,7 +14,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>

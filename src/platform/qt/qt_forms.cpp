@@ -58,6 +58,25 @@ class TFormWindow : public TSurface<QWidget> {
     qApp->installEventFilter(this);
   }
 
+  // Qt writes the legacy WM_NAME through Xlib's locale, which under the C
+  // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
+  // written again in COMPOUND_TEXT. _NET_WM_NAME stays Qt's UTF-8.
+  void SetLegacyTitle() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !testAttribute(Qt::WA_WState_Created)) return;
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(winId());
+    const std::string text = x11::CompoundText(windowTitle().toStdString());
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, 13, "COMPOUND_TEXT");
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (!atom) return;
+    for (xcb_atom_t name : {XCB_ATOM_WM_NAME, XCB_ATOM_WM_ICON_NAME})
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, atom->atom, 8,
+                          static_cast<std::uint32_t>(text.size()), text.data());
+    std::free(atom);
+    xcb_flush(connection);
+  }
+
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
@@ -102,27 +121,6 @@ class TFormWindow : public TSurface<QWidget> {
     SetLegacyTitle();
   }
 
- public:
-  // Qt writes the legacy WM_NAME through Xlib's locale, which under the C
-  // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
-  // written again in COMPOUND_TEXT. _NET_WM_NAME stays Qt's UTF-8.
-  void SetLegacyTitle() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !testAttribute(Qt::WA_WState_Created)) return;
-    xcb_connection_t* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(winId());
-    const std::string text = x11::CompoundText(windowTitle().toStdString());
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, 13, "COMPOUND_TEXT");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!atom) return;
-    for (xcb_atom_t name : {XCB_ATOM_WM_NAME, XCB_ATOM_WM_ICON_NAME})
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, atom->atom, 8,
-                          static_cast<std::uint32_t>(text.size()), text.data());
-    std::free(atom);
-    xcb_flush(connection);
-  }
-
- protected:
   // Only the layer closes the window: a close request is the form's Close.
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
