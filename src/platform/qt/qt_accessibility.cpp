@@ -4,46 +4,37 @@
 #include <QAccessibleWidget>
 
 #include "vcl/extctrls.h"
+#include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 
 namespace vcl::qt {
 namespace {
 
-class TLabelAccessible : public QAccessibleWidget {
+// A control in a role, named by its caption.
+class TCaptionedAccessible : public QAccessibleWidget {
  public:
-  TLabelAccessible(QWidget* widget, TLabel& label)
-      : QAccessibleWidget(widget, label.AnnounceChanges() ? QAccessible::Notification : QAccessible::StaticText),
-        label_(label) {}
+  TCaptionedAccessible(QWidget* widget, QAccessible::Role role, const TControl& control)
+      : QAccessibleWidget(widget, role), control_(control) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return QString::fromStdString(label_.Caption());
+    if (t == QAccessible::Name) return QString::fromStdString(control_.Caption());
     return QAccessibleWidget::text(t);
   }
 
  private:
-  TLabel& label_;
-};
-
-// The panel is where the four circles are drawn: a canvas, unnamed as its
-// caption is.
-class TPanelAccessible : public QAccessibleWidget {
- public:
-  TPanelAccessible(QWidget* widget, TPanel& panel) : QAccessibleWidget(widget, QAccessible::Canvas), panel_(panel) {}
-
-  QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Name) return QString::fromStdString(panel_.Caption());
-    return QAccessibleWidget::text(t);
-  }
-
- private:
-  TPanel& panel_;
+  const TControl& control_;
 };
 
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  if (TLabel* label = LabelOf(object)) return new TLabelAccessible(widget, *label);
-  if (TPanel* panel = PanelOf(object)) return new TPanelAccessible(widget, *panel);
+  if (const TForm* form = FormOf(object)) return new TCaptionedAccessible(widget, QAccessible::Window, *form);
+  if (const TLabel* label = LabelOf(object))
+    return new TCaptionedAccessible(
+        widget, label->AnnounceChanges() ? QAccessible::Notification : QAccessible::StaticText, *label);
+  // The panel is where the four circles are drawn: a canvas, unnamed as
+  // its caption is.
+  if (const TPanel* panel = PanelOf(object)) return new TCaptionedAccessible(widget, QAccessible::Canvas, *panel);
   return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "icon_image.h"
+#include "qt_accessibility.h"
 #include "qt_factories.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
@@ -57,6 +58,8 @@ class TFormWindow : public TSurface<QWidget> {
     // focus, before Qt's own navigation and its buttons see them.
     qApp->installEventFilter(this);
   }
+
+  TForm& Form() const { return form_; }
 
   // Qt writes the legacy WM_NAME through Xlib's locale, which under the C
   // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
@@ -146,5 +149,10 @@ class TFormWidget : public TQtWidget<TFormWindow, TForm> {
 }  // namespace
 
 std::unique_ptr<TWidget> NewFormWidget(TForm& form) { return std::make_unique<TFormWidget>(form); }
+
+TForm* FormOf(QObject* object) {
+  auto* window = dynamic_cast<TFormWindow*>(object);
+  return window ? &window->Form() : nullptr;
+}
 
 }  // namespace vcl::qt
