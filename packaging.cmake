@@ -29,7 +29,7 @@ else()
   install(FILES ${ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${APP_ID}.svg)
   set(icon_pngs)
   foreach(size 32 48 64 128 256)
-    if(NOT size EQUAL 32 AND NOT size EQUAL 64)  # those two the FLTK backend renders already
+    if(NOT size EQUAL 32 AND NOT size EQUAL 64)  # those two the Linux backend renders already
       tsv_icon_png(${size})
     endif()
     list(APPEND icon_pngs ${CMAKE_CURRENT_BINARY_DIR}/icon-${size}.png)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Start-up benchmark: the program against the least program of its toolkit
-# that draws the same first frame, natively (FLTK) and under wine64 (Win32),
+# that draws the same first frame, natively (Qt) and under wine64 (Win32),
 # side by side in one run, with the program's press latency; the 32-bit
 # product's start-up under emulation, for information; then the size of
 # each executable. Builds what it measures against itself.
@@ -12,21 +12,24 @@ runs=${1:-9}
 out=$PWD/build/bench
 mkdir -p "$out"
 
-# Linked as the program links FLTK: statically.
-fltk="$(fltk-config --cxxflags) $(fltk-config --ldstaticflags)"
+# Linked as the program links Qt.
+qt=$(pkg-config --cflags --libs Qt6Widgets)
 # shellcheck disable=SC2086
-g++ -O2 -o "$out/floor_fltk" bench/floor_fltk.cpp $fltk
+g++ -O2 -std=c++20 -fPIC -o "$out/floor_qt" bench/floor_qt.cpp $qt
 x86_64-w64-mingw32-windres -I build/win64 bench/floor_win32.rc -O coff -o "$out/floor_win32.res"
 x86_64-w64-mingw32-g++-win32 -O2 -DUNICODE -static -mwindows -s -o "$out/floor_win64.exe" \
   bench/floor_win32.cpp "$out/floor_win32.res"
 g++ -O2 -std=c++20 -Itests/e2e -o "$out/startup_bench" bench/startup_bench.cpp \
   tests/e2e/desktop.cpp tests/e2e/window.cpp tests/e2e/process.cpp tests/e2e/png.cpp -lX11 -lXtst -lz
 # The floor's toolkit may write its settings; not into this user's home.
+# Both start as in a desktop session without a bus: Qt's floor would start
+# one of its own through dbus-launch, and make a runtime directory in /tmp.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
-echo "== Linux, FLTK, Xvfb at 96 DPI"
-HOME=$home "$out/startup_bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$out/floor_fltk"
+echo "== Linux, Qt, Xvfb at 96 DPI"
+HOME=$home XDG_RUNTIME_DIR=$home DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null \
+  "$out/startup_bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$out/floor_qt"
 
 echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"

@@ -5,10 +5,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The Linux program
-# FLTK is linked in statically, with the X libraries that it uses.
-packages="cmake g++ libfltk1.3-dev libx11-dev libxext-dev libxfixes-dev libxrender-dev libxcursor-dev libxinerama-dev"
-packages="$packages libxft-dev libfontconfig-dev fonts-dejavu-core librsvg2-bin python3"
+# The Linux program: Qt 6 Widgets, and its X11 platform plugin, which no
+# library that the program links names
+packages="cmake g++ qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
+packages="$packages fonts-dejavu-core librsvg2-bin python3"
 # Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
 packages="$packages dpkg-dev git"
 presets="linux"
@@ -30,9 +30,17 @@ if [ "${1:-}" != "--linux" ]; then
   # Installing and packaging (the Debian source package), and their checks
   packages="$packages zlib1g-dev desktop-file-utils appstream lintian file build-essential"
   lean="$lean debhelper"
+  # A minimal Debian 12 root that the .deb is installed into; its root
+  # mode needs nothing that it recommends
+  lean="$lean mmdebstrap"
   # The release's checks: hardening-check, and diffoscope to show what
   # differs between two builds; without what they recommend, which is a lot
   lean="$lean devscripts diffoscope-minimal"
+  # The screen reader as a player hears the window: Orca, speech-dispatcher
+  # with espeak-ng, the accessibility bus on a private session bus, and
+  # xdotool to type at it; without what they recommend
+  lean="$lean orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core"
+  lean="$lean dbus-daemon libglib2.0-bin xdotool"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"

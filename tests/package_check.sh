@@ -1,14 +1,17 @@
 #!/bin/sh
 # The installed tree, the .deb and the Windows zip.
 #   package_check.sh install BUILD_DIR
-#   package_check.sh deb SOURCE_DIR E2E_TESTS
+#   package_check.sh deb SOURCE_DIR E2E_TESTS DEB_OUT
+#   package_check.sh root DEB E2E_TESTS ROOT_DIR
 #   package_check.sh zip BUILD_DIR WIN32_BUILD_DIR
 set -eu
 what=$1
 build=$2
 id=org.tsvetolov.tsvetolov
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Not across a mount, should one outlive its namespace.
+trap 'rm -rf --one-file-system "$scratch"' EXIT
+trap 'exit 1' HUP INT TERM
 
 fail() { echo "FAILED: $*"; exit 1; }
 has() { [ -f "$1" ] || fail "missing $1"; echo "ok      $1"; }
@@ -35,8 +38,11 @@ case "$what" in
     ;;
   deb)
     # The Debian source package, built by dpkg-buildpackage from a copy of
-    # the sources as this tree has them, committed or not.
-    src=$2 e2e=$3
+    # the sources as this tree has them, committed or not. The .deb is
+    # left at DEB_OUT for the check in a minimal root once it has passed
+    # the checks of its own, so that no earlier build is taken for it.
+    src=$2 e2e=$3 out=$4
+    rm -f "$out"
     "$src/scripts/copy_sources.sh" "$src" "$scratch/tsvetolov"
     (cd "$scratch/tsvetolov" && dpkg-buildpackage -us -uc) >"$scratch/build.log" 2>&1 ||
       { tail -n 40 "$scratch/build.log"; fail "dpkg-buildpackage did not build the package"; }
@@ -45,11 +51,9 @@ case "$what" in
     dbgsym=$scratch/tsvetolov-dbgsym_${version}_amd64.deb
     has "$deb"
     has "$dbgsym"
-    # Not a tag on the source or the binaries, down to the pedantic ones;
-    # but Static-Built-Using, which Debian 12's lintian predates (policy
-    # 4.7.0 named the field).
+    # Not a tag on the source or the binaries, down to the pedantic ones.
     tags=$(lintian -I --pedantic "$scratch/tsvetolov_${version}_amd64.changes" 2>&1 |
-      grep -v -e '^running with root privileges' -e ': unknown-field Static-Built-Using$' || true)
+      grep -v -e '^running with root privileges' || true)
     [ -z "$tags" ] || { echo "$tags"; fail "lintian has something to say"; }
     echo "ok      lintian -I --pedantic has nothing to say of the source and binary packages"
     contents=$(dpkg-deb -c "$deb")
@@ -62,20 +66,20 @@ case "$what" in
     [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "the section is not games"
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "Depends: $depends"
-    # The libraries it links against, found by dpkg-shlibdeps; FLTK is
-    # inside the program, and the package names the FLTK it holds.
-    case "$depends" in *libx11-6*) ;; *) fail "no dependency on the X library" ;; esac
-    case "$depends" in *libfltk*) fail "a dependency on FLTK's shared library" ;; esac
-    case "$depends" in *fonts-dejavu-core*) ;; *) fail "no dependency on the font package" ;; esac
-    fltk=$(dpkg-query -W -f='${source:Package} (= ${source:Version})' libfltk1.3-dev)
-    [ "$(dpkg-deb -f "$deb" Static-Built-Using)" = "$fltk" ] || fail "Static-Built-Using does not name $fltk"
-    echo "ok      Static-Built-Using: $fltk"
+    # The libraries it links against, found by dpkg-shlibdeps, and what
+    # none of them names: Qt's X11 platform plugin, which Qt loads at start,
+    # and the faces.
+    for dependency in libqt6widgets6 libx11-6 qt6-qpa-plugins fonts-dejavu-core; do
+      case "$depends" in *"$dependency"*) ;; *) fail "no dependency on $dependency" ;; esac
+    done
+    echo "ok      Depends names Qt's widgets, X, the X11 platform plugin and the faces"
+    [ -z "$(dpkg-deb -f "$deb" Static-Built-Using)" ] || fail "Static-Built-Using, with nothing linked in statically"
     dpkg -x "$deb" "$scratch/root"
     dpkg -x "$dbgsym" "$scratch/root"
     program=$scratch/root/usr/games/tsvetolov
     # Hardened as Debian builds: every check decided. Control flow
     # protection is not asked for: it holds only when every object in the
-    # process has it, and Debian 12 builds neither FLTK nor libstdc++ or
+    # process has it, and Debian 12 builds neither Qt nor libstdc++ or
     # libX11 with it.
     hardening-check --nocfprotection "$program"
     # Stripped, its symbols in -dbgsym under its build ID, every one of
@@ -88,6 +92,7 @@ case "$what" in
       "$symbols"
     # Unpacked into a scratch root, the program starts and shows its window.
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"
+    cp "$deb" "$out"
     # Installed and removed as a user would: only as root, and only where
     # the package is not installed already.
     if [ "$(id -u)" -ne 0 ] || dpkg-query -W tsvetolov >/dev/null 2>&1; then
@@ -109,6 +114,50 @@ case "$what" in
     done)
     [ -z "$left" ] || fail "dpkg -r left behind: $left"
     echo "ok      dpkg -r left nothing behind"
+    ;;
+  root)
+    # The .deb installed by apt into a minimal Debian 12, which has no X
+    # server, no X library and no font: whatever the program needs must
+    # come through the package's Depends. Recommends are left out, as the
+    # Depends alone must do; else a library that recommends what the
+    # program needs would hide its absence here.
+    deb=$2 e2e=$3 root=$4
+    [ "$(id -u)" -eq 0 ] || { echo "not here: chroot needs root"; exit 77; }
+    # In the build tree, so that a run killed on its timeout leaves it
+    # where the next one removes it.
+    rm -rf --one-file-system "$root"
+    trap 'rm -rf --one-file-system "$root" "$scratch"' EXIT
+    # The Debian archives this machine's apt is configured with, so that
+    # the root comes from the mirror the machine reaches.
+    apt-get indextargets --format '$(ORIGIN) $(COMPONENT) $(ARCHITECTURE) deb $(REPO_URI) $(RELEASE) main' \
+      'Identifier: Packages' | awk -v arch="$(dpkg --print-architecture)" \
+      '$1 == "Debian" && $2 == "main" && $3 == arch { print $4, $5, $6, $7 }' \
+      >"$scratch/sources.list"
+    [ -s "$scratch/sources.list" ] || fail "apt knows of no Debian archive here (apt-get update first)"
+    cp "$deb" "$scratch/tsvetolov.deb"
+    # mmdebstrap's mounts live in a namespace of their own, and go with it
+    # whatever happens to the run. The mirror may be a snapshot whose
+    # Release files are long past their Valid-Until.
+    unshare --mount --propagation private mmdebstrap --variant=apt --aptopt='Acquire::Check-Valid-Until "false"' \
+      --customize-hook="copy-in $scratch/tsvetolov.deb /tmp" \
+      --customize-hook='chroot "$1" apt-get install --yes --no-install-recommends /tmp/tsvetolov.deb' \
+      bookworm "$root" - <"$scratch/sources.list" >"$scratch/mmdebstrap.log" 2>&1 ||
+      { tail -n 40 "$scratch/mmdebstrap.log"; fail "no minimal root with the package installed by apt"; }
+    echo "ok      a minimal root from $(awk '{ print $2 }' "$scratch/sources.list" | sort -u | paste -sd ' ')"
+    echo "ok      apt installed the package and, for it:"
+    sed -n '/^The following NEW packages will be installed:/,/^[0-9]* upgraded/p' "$scratch/mmdebstrap.log" |
+      sed '1d;$d'
+    [ -x "$root/usr/games/tsvetolov" ] || fail "apt did not install /usr/games/tsvetolov"
+    # Started in the root, so that the program and every library it loads
+    # are the root's; the driver's X server is reached through its socket,
+    # bound in a mount namespace of the program's own. Only what a session
+    # would give it, of the environment.
+    run='mount --rbind /tmp/.X11-unix "$1/tmp/.X11-unix" && mount -t proc proc "$1/proc" &&
+      exec chroot "$1" /usr/bin/env -i DISPLAY="$DISPLAY" HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 /usr/games/tsvetolov'
+    mkdir -p "$root/tmp/.X11-unix"
+    "$e2e" --screenshot="$scratch/first.png" --presses=0 -- unshare --mount --propagation private sh -c "$run" sh "$root" ||
+      fail "the program installed in the minimal root did not show its first frame"
+    echo "ok      the program installed in the minimal root showed its first frame"
     ;;
   zip)
     # As the Windows tree zipped it: the executable and a README for

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "frame.h"
@@ -105,6 +106,15 @@ int main(int argc, char** argv) {
       if (pclose(check) != 0) g_run.unavailable = output.empty() ? skip_unless + " failed" : output;
     }
   }
-  if (!screenshot.empty()) return e2e::TakeScreenshot(screenshot, std::stoi(presses));
+  if (!screenshot.empty()) {
+    // Caught so that the stack unwinds: uncaught, it would end the driver
+    // with its X server and the program still running.
+    try {
+      return e2e::TakeScreenshot(screenshot, std::stoi(presses));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 1;
+    }
+  }
   return RUN_ALL_TESTS();
 }

@@ -539,18 +539,25 @@ TEST_F(Program, ResizingTheWindowMovesNothing) {
 // pressed where they now stand. The density comes from the X screen's own
 // (under Wine: from the prefix, which Wine reads instead), or from the
 // desktop's setting Xft.dpi, whatever the screen's. A density that no
-// screen has leaves the layout as designed, wherever it comes from.
+// screen has leaves the layout as designed, wherever it comes from. The
+// toolkit's own scaling, asked for in the environment, scales nothing a
+// second time.
 TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
   if (auto why = Cannot({TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
+  const std::vector<std::string> toolkit_scaling = {"QT_SCALE_FACTOR=2", "QT_ENABLE_HIGHDPI_SCALING=1",
+                                                     "QT_SCREEN_SCALE_FACTORS=1.5", "QT_FONT_DPI=192"};
   const struct {
     const char* what;
     TNeed need;
     int given, dpi;
+    std::vector<std::string> env = {};
   } cases[] = {
       {"a screen of 144 dpi", TNeed::ScreenDensity, 144, 144},
       {"Xft.dpi 120", TNeed::ResourceDensity, 120, 120},
       {"Xft.dpi 144", TNeed::ResourceDensity, 144, 144},
       {"Xft.dpi 192", TNeed::ResourceDensity, 192, 192},
+      {"Xft.dpi 144, and the toolkit's scaling asked for", TNeed::ResourceDensity, 144, 144, toolkit_scaling},
+      {"a screen of 96 dpi, and the toolkit's scaling asked for", TNeed::ScreenDensity, 96, 96, toolkit_scaling},
       // A screen far too dense, as xrandr --fbmm makes it, or LogPixels
       // under Wine; not so dense that Wine's own window frame, which
       // follows it, no longer fits the screen.
@@ -566,9 +573,9 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
       continue;
     }
     ++tried;
-    Options options{c.given, {}, {}, {}};
+    Options options{c.given, {}, c.env, {}};
     if (c.need == TNeed::ResourceDensity)
-      options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", {}, {}};
+      options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", c.env, {}};
     ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options, c.given));
     if (OnWine(g_run.program) && c.given != c.dpi) {
       // Windows' own metrics follow LogPixels whatever the program does:
@@ -651,18 +658,24 @@ TEST_F(Program, EveryLocaleShowsTheSameWindow) {
 }
 
 // Whatever the home and the start hold, the program changes nothing in its
-// home, never opens the toolkit's settings files however they look, and
-// works: the toolkit's settings corrupt, a pipe that would block whoever
-// opens it, or endless; stderr closed, so that the X connection would take
-// its number, and an X error that any other client can cause; a soft stack
-// limit too small for fontconfig.
+// home, makes no runtime directory and starts no bus of its own where the
+// session has none, never opens the toolkit's settings files however they
+// look, nor a desktop's that a theme of the toolkit would read, and works:
+// those files corrupt, a pipe that would block whoever opens it, or
+// endless; stderr closed, so that the X connection would take its number,
+// and an X error that any other client can cause; a soft stack limit too
+// small for fontconfig. Its temporary directory is in the home, so that a
+// runtime directory made there shows.
 TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   if (auto why = Cannot({TNeed::ToolkitFiles, TNeed::ClicksLand})) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
   const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };
   const auto endless = [](const fs::path& file) { fs::create_symlink("/dev/zero", file); };
-  const fs::path settings = ".fltk/fltk.org/fltk.prefs", printers = ".fltk/fltk.org/printers.prefs";
+  const fs::path logging = ".config/QtProject/qtlogging.ini", settings = ".config/QtProject.conf",
+                 kde = ".config/kdeglobals", gtk = ".config/gtk-3.0/settings.ini";
+  // No session bus and no runtime directory, as outside a desktop session.
+  const std::string sessionless = "exec env -u XDG_RUNTIME_DIR -u DBUS_SESSION_BUS_ADDRESS \"$@\"";
   // A drop that names a window that is gone: asking about it is an X error.
   const auto x_error = [](Program& t) {
     t.program->SendMessage("XdndEnter", {static_cast<long>(t.program->GoneWindow()), 5L << 24 | 1});
@@ -677,20 +690,26 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
     fs::path file;
     std::function<void(const fs::path&)> make;
     std::string shell;  // runs the program as "$@"
+    std::vector<std::string> env;
     std::function<void(Program&)> meanwhile;
   } cases[] = {
-      {"a fresh home", {}, nullptr, {}, nullptr},
-      {"corrupt toolkit settings", settings, corrupt, {}, nullptr},
-      {"toolkit settings that are a named pipe", settings, pipe, {}, nullptr},
-      {"corrupt printer settings", printers, corrupt, {}, nullptr},
-      {"printer settings that are a named pipe", printers, pipe, {}, nullptr},
-      {"printer settings that never end", printers, endless, {}, nullptr},
-      {"stderr closed, then an X error", {}, nullptr, "exec \"$@\" 2>&-",
+      {"a fresh home", {}, nullptr, {}, {}, nullptr},
+      {"a fresh home, no session bus and no runtime directory", {}, nullptr, sessionless, {}, nullptr},
+      {"corrupt logging rules", logging, corrupt, {}, {}, nullptr},
+      {"logging rules that are a named pipe", logging, pipe, {}, {}, nullptr},
+      {"logging rules that never end", logging, endless, {}, {}, nullptr},
+      {"toolkit settings that are a named pipe", settings, pipe, {}, {}, nullptr},
+      {"a KDE desktop whose settings are a named pipe", kde, pipe, {}, {"XDG_CURRENT_DESKTOP=KDE", "KDE_FULL_SESSION=true"},
+       nullptr},
+      {"a GNOME desktop whose GTK settings are a named pipe", gtk, pipe, {}, {"XDG_CURRENT_DESKTOP=GNOME"}, nullptr},
+      {"a theme and a style asked for by name", {}, nullptr, {}, {"QT_QPA_PLATFORMTHEME=gtk3", "QT_STYLE_OVERRIDE=kvantum"},
+       nullptr},
+      {"stderr closed, then an X error", {}, nullptr, "exec \"$@\" 2>&-", {},
        [&](Program& t) {
          stderr_closed(t);
          x_error(t);
        }},
-      {"a soft stack limit of 64 KB", {}, nullptr, "ulimit -S -s 64 && exec \"$@\"", nullptr},
+      {"a soft stack limit of 64 KB", {}, nullptr, "ulimit -S -s 64 && exec \"$@\"", {}, nullptr},
   };
   auto listing = [](const fs::path& dir) {
     std::map<std::string, std::string> files;  // path: its contents, or what it is
@@ -704,15 +723,18 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
     }
     return files;
   };
-  const fs::path system_settings = "/etc/fltk/fltk.org/fltk.prefs";
+  const fs::path system_settings = "/etc/xdg/QtProject.conf";
   std::error_code none;
   const auto system_before = fs::last_write_time(system_settings, none);
   const fs::path dir = fs::temp_directory_path() / ("tsvetolov-home-" + std::to_string(getpid()));
+  const fs::path temporary = dir / "tmp";
   // A game in each, from Space on Start to Exit; a case that fails leaves
   // the others to run.
   const auto play = [&](const auto& c) {
     const auto before = listing(dir);
-    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {"HOME=" + dir.string()}, c.shell}));
+    std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + temporary.string()};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, env, c.shell}));
     program->Key("space");
     ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
     if (c.meanwhile) c.meanwhile(*this);
@@ -728,8 +750,11 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(dir);
-    fs::create_directories(dir / ".fltk/fltk.org");
-    if (c.make) c.make(dir / c.file);
+    fs::create_directories(temporary);
+    if (c.make) {
+      fs::create_directories((dir / c.file).parent_path());
+      c.make(dir / c.file);
+    }
     try {
       play(c);
     } catch (const std::exception& e) {

@@ -1,6 +1,9 @@
-// What the Linux backend reads and writes of X11 without Xlib's locale
-// machinery: the desktop's density among the X resources or else the
-// screen's, and the COMPOUND_TEXT that older window managers read titles in.
+// What the backend reads and writes of X11 itself, where Qt's is not what
+// the desktop means: the density among the X resources, or else the X
+// screen's own (Qt 6.4 takes 96 without Xft.dpi, or a monitor's size); and
+// the COMPOUND_TEXT that older window managers read titles in, which Qt
+// writes through Xlib's locale, as Latin-1 under the C locale. Without
+// Xlib's locale machinery.
 #pragma once
 
 #include <optional>

@@ -2,7 +2,7 @@
 // from the X resources or the screen, and window titles in COMPOUND_TEXT.
 #include <gtest/gtest.h>
 
-#include "fltk/x11_text.h"
+#include "qt/x11_display.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "x11_text.h"
+#include "x11_display.h"
 
 #include <charconv>
 #include <climits>

@@ -1,0 +1,287 @@
+// The class layer on Qt 6 Widgets, on X11 (Xwayland on a Wayland desktop):
+// start-up with the display and the faces, the loop, the density and the
+// clock. The widgets are made by the units that serve the layer's
+// (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "qt_accessibility.h"
+#include "qt_factories.h"
+#include "qt_graphics.h"
+#include "qt_widget.h"
+#include "vcl/forms.h"
+#include "x11_display.h"
+
+// Xlib last: its macros (Bool, Status) would break Qt's headers.
+#include <X11/XKBlib.h>
+
+namespace vcl::qt {
+namespace {
+
+class TQtBackend : public TBackend {
+ public:
+  void Initialize() override {
+    GuardProcess();
+    Settle();
+    // Held until Qt has its own: a server whose last client goes resets,
+    // and refuses new ones meanwhile.
+    const auto display = OpenDisplay();
+    // Without a single font Qt would draw every text as nothing.
+    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
+      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
+                               "(the package fonts-dejavu-core has them)");
+    LoadPlatformPlugin();
+    qInstallMessageHandler(SayForTheToolkit);
+    StartQt();
+    DetectableAutoRepeat();
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
+    InstallAccessibility();
+  }
+
+  std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return NewFormWidget(form); }
+  std::unique_ptr<TWidget> CreateLabelWidget(TLabel& label, TWidget& parent) override {
+    return NewLabelWidget(label, parent);
+  }
+  std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) override {
+    return NewButtonWidget(button, parent);
+  }
+  std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) override {
+    return NewMemoWidget(memo, parent);
+  }
+  std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
+    return NewPanelWidget(panel, parent);
+  }
+
+  void Run(TForm& main_form) override {
+    RawOf(*main_form.Widget())->show();
+    main_form.RestoreFocus();
+    QApplication::exec();
+  }
+
+  void Quit() override {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    QApplication::quit();
+  }
+
+  void ShowMessage(const std::string& title, const std::string& text) override { RunMessageBox(title, text); }
+
+  void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
+
+  // The desktop's setting first (Xft.dpi among the X resources), then the
+  // X screen's own density: the logical one that the user may set, never a
+  // monitor's physical size (a television's would shrink the window to
+  // nothing).
+  int ScreenDpi() override {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return TForm::kDesignDpi;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+      const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+      std::free(reply);
+      if (const auto dpi = x11::XftDpi(resources)) return *dpi;
+    }
+    return x11::ScreenDpi(screen->width_in_pixels, screen->width_in_millimeters, screen->height_in_pixels,
+                          screen->height_in_millimeters)
+        .value_or(TForm::kDesignDpi);
+  }
+
+  std::uint32_t ClockReading() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ns = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+    return static_cast<std::uint32_t>(ns);
+  }
+
+  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
+
+ private:
+  // What the process was started with must not break it before its window
+  // is up.
+  static void GuardProcess() {
+    // A closed standard descriptor would be taken by the next file opened,
+    // the X connection among them, and messages meant for stderr would go
+    // into the protocol.
+    for (int fd = 0; fd <= 2; ++fd)
+      if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    // A message to a stderr whose reader has gone must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Fontconfig parses its configuration recursively; on a small stack it
+    // would overflow. The soft limit goes up as far as the hard one allows.
+    constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur >= kWanted) return;
+    stack.rlim_cur = std::min(kWanted, stack.rlim_max);
+    setrlimit(RLIMIT_STACK, &stack);
+    if (stack.rlim_cur < kNeeded)
+      throw std::runtime_error("a stack of " + std::to_string(stack.rlim_cur >> 10) + " KB is too small to start in; " +
+                               "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
+  }
+
+  // Qt as this program uses it, whatever the environment asks of it: on
+  // X11, where the program is tested; scaled by the layer alone, which
+  // scales the layout once to the desktop's density; and with none of the
+  // desktop's settings, themes or styles, which it would read from the home.
+  static void Settle() {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
+                             "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+      unsetenv(name);
+    QGuiApplication::setDesktopSettingsAware(false);
+    // Qt's own event loop rather than GLib's, whose allocator ends the
+    // process when memory is short.
+    setenv("QT_NO_GLIB", "1", 1);
+    // The session's bus, where it has one: named, or at its standard place,
+    // as libdbus finds it. Where it has none, libdbus would start a bus of
+    // its own through dbus-launch, which writes into the home (~/.dbus):
+    // then the program has none either, and as no screen reader runs
+    // without one, nothing is lost.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      struct stat bus {};
+      if (!runtime || stat((std::string(runtime) + "/bus").c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode))
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+    }
+  }
+
+  // Qt ends the process with its own words where it cannot load its X11
+  // platform plugin, which no library that the program links names: the
+  // plugin is loaded first, and a failure said in the program's, with
+  // memory named when memory is short. Qt finds it loaded. Its symbols
+  // are bound as they are used, as Qt binds them: binding them all at once
+  // took 3 ms.
+  static void LoadPlatformPlugin() {
+    const std::string path =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqxcb.so";
+    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return;
+    const char* error = dlerror();
+    const std::string why = error ? error : "";
+    if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
+      throw std::bad_alloc();
+    throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " +
+                             x11::Printable(why, 200));
+  }
+
+  // Qt looks, as it starts, for its logging rules among the user's
+  // configuration (~/.config/QtProject/qtlogging.ini), and for a flatpak's
+  // marker in the session's runtime directory, which it makes where the
+  // session has none: /tmp/runtime-$USER. The program keeps no settings
+  // and needs no runtime directory. While Qt starts, both are looked for
+  // where nothing can be, and Qt's words about the directory it could not
+  // make are not passed on.
+  void StartQt() {
+    const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
+    starting_ = true;
+    app_ = new QApplication(argc_, argv_);
+    starting_ = false;
+  }
+
+  // A held key then repeats as key presses alone. Without this the server
+  // sends a release before each repeat, which Qt takes for the key being
+  // let go when the two arrive apart, as they do on a busy machine or
+  // through a window manager: a held Space would press a button over and
+  // over.
+  static void DetectableAutoRepeat() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->display()) XkbSetDetectableAutoRepeat(x11->display(), True, nullptr);
+  }
+
+  // An environment variable set for as long as this lives, then as it was.
+  class TSetAside {
+   public:
+    TSetAside(const char* name, const char* value) : name_(name) {
+      if (const char* was = std::getenv(name)) was_ = was;
+      setenv(name, value, 1);
+    }
+    ~TSetAside() {
+      if (was_) setenv(name_, was_->c_str(), 1);
+      else unsetenv(name_);
+    }
+    TSetAside(const TSetAside&) = delete;
+    TSetAside& operator=(const TSetAside&) = delete;
+
+   private:
+    const char* name_;
+    std::optional<std::string> was_;
+  };
+
+  // Qt's own words, and its abort, where the display cannot be opened: the
+  // program's instead, naming the display.
+  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  static TConnection OpenDisplay() {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) throw std::runtime_error("no display to show the window on: DISPLAY is not set");
+    TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+      throw std::runtime_error("cannot open the display " + x11::Printable(name));
+    return connection;
+  }
+
+  // The toolkit's warnings, said as the program's, one a line. A fatal one
+  // ends the program with code 1, as for its own failures.
+  static void SayForTheToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    std::string line = message.toStdString();
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    // The connection to the X server broke: the server ended, or it dropped
+    // the program. Qt says so in its words and would run what exit runs,
+    // which only talks to the display again; the window is gone and the
+    // program keeps no data, so it ends at once.
+    if (line.starts_with("The X11 connection broke")) {
+      const char* name = std::getenv("DISPLAY");
+      std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(name ? name : "").c_str());
+      std::_Exit(1);
+    }
+    if (type == QtFatalMsg) {
+      std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+      std::_Exit(1);
+    }
+    if (!(starting_ && line.starts_with("QStandardPaths: "))) std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+  }
+
+  static inline bool starting_ = false;
+  int argc_ = 1;
+  char name_[10] = "tsvetolov";
+  char* argv_[2] = {name_, nullptr};
+  // Left to the end of the process: at exit, Qt's own globals go before
+  // the program's statics, and the application would outlive what it uses.
+  QApplication* app_ = nullptr;
+};
+
+}  // namespace
+}  // namespace vcl::qt
+
+namespace vcl {
+
+TBackend& PlatformBackend() {
+  static qt::TQtBackend backend;
+  return backend;
+}
+
+}  // namespace vcl
