@@ -81,6 +81,7 @@ class Program : public ::testing::Test {
   void Start(int dpi, const Options& options, std::optional<int> wine_dpi = std::nullopt) {
     geometry = TGeometry(dpi);
     program.reset();
+    if (OnWine(g_run.program)) EndWineSession();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine(g_run.program)) SetWineDpi(wine_dpi.value_or(dpi));
@@ -101,7 +102,22 @@ class Program : public ::testing::Test {
 
   void TearDown() override {
     program.reset();
-    if (OnWine(g_run.program)) SetWineDpi(96);
+    if (OnWine(g_run.program)) {
+      SetWineDpi(96);
+      EndWineSession();
+    }
+  }
+
+  // Ends the prefix's wineserver, with every process of it, and waits until
+  // it has gone. A program started then has a server and a desktop process
+  // of its own: the desktop left by the program before is bound to the X
+  // server that went with it, and under load a new program could attach to
+  // it as it dies, and never show a window. Nor is a server left behind,
+  // holding the test's output open after the test has ended.
+  static void EndWineSession() {
+    const auto wineserver = (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
+    RunCommand({wineserver, "-k"}, 30s);
+    RunCommand({wineserver, "-w"}, 30s);
   }
 
   // Wine takes its density from the prefix, not from the X server; the
