@@ -22,6 +22,11 @@ case "$1" in
     fi
     # A density that a stopped test left behind goes back to the default.
     "$here/xvfb_run.sh" /usr/lib/wine/wine64 reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+    # A service of the prefix's that answers its manager late is taken for
+    # dead after 10 s, and its desktop then never comes: give it 2 minutes,
+    # for a starved machine. Wine reads the setting as a string.
+    "$here/xvfb_run.sh" /usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Control' \
+      /v ServicesPipeTimeout /t REG_SZ /d 120000 /f >/dev/null
     # No crash debugger, for 64-bit processes and for 32-bit ones: Wine
     # starts winedbg for a crash, which can wait for ever, and the test with
     # it. A debugger that cannot be started lets the crash end the process.

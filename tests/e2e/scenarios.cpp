@@ -84,7 +84,10 @@ class Program : public ::testing::Test {
     if (OnWine(g_run.program)) EndWineSession();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine(g_run.program)) SetWineDpi(wine_dpi.value_or(dpi));
+    if (OnWine(g_run.program)) {
+      SetWineDpi(wine_dpi.value_or(dpi));
+      StartWineSession();
+    }
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
@@ -118,6 +121,14 @@ class Program : public ::testing::Test {
     const auto wineserver = (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
     RunCommand({wineserver, "-k"}, 30s);
     RunCommand({wineserver, "-w"}, 30s);
+  }
+  // Brings the prefix's wineserver and services up on the new X server
+  // with a native program, before the program under test comes: a 32-bit
+  // program that has to start them itself, emulated on a busy machine, was
+  // seen to hang before it had loaded a single library.
+  static void StartWineSession() {
+    ASSERT_EQ(RunCommand({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
+        << "the prefix's Wine did not come up";
   }
 
   // Wine takes its density from the prefix, not from the X server; the
