@@ -5,9 +5,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The Linux program: Qt 6 Widgets, and its X11 platform plugin, which no
-# library that the program links names
-packages="cmake g++ qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
+# The Linux program: Qt 6 Widgets, and its X11 and Wayland platform
+# plugins, which no library that the program links names
+packages="cmake g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
+packages="$packages libwayland-dev pkgconf"
 packages="$packages fonts-dejavu-core librsvg2-bin python3"
 # Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
 packages="$packages dpkg-dev git"

@@ -1,12 +1,13 @@
-// The class layer on Qt 6 Widgets, on X11 (Xwayland on a Wayland desktop):
-// start-up with the display and the faces, the loop, the density and the
-// clock. The widgets are made by the units that serve the layer's
+// The class layer on Qt 6 Widgets, a Wayland client where the desktop is
+// Wayland and an X11 one elsewhere: start-up with the display and the
+// faces, the loop, the density and the clock. The widgets are made by the units that serve the layer's
 // (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -41,8 +42,8 @@ class TQtBackend : public TBackend {
   void Initialize() override {
     GuardProcess();
     Settle();
-    // Held until Qt has its own: a server whose last client goes resets,
-    // and refuses new ones meanwhile.
+    // An X display is held until Qt has its own: a server whose last
+    // client goes resets, and refuses new ones meanwhile.
     const auto display = OpenDisplay();
     // Without a single font Qt would draw every text as nothing.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
@@ -88,7 +89,9 @@ class TQtBackend : public TBackend {
   // The desktop's setting first (Xft.dpi among the X resources), then the
   // X screen's own density: the logical one that the user may set, never a
   // monitor's physical size (a television's would shrink the window to
-  // nothing).
+  // nothing). On Wayland the layout's pixels are the compositor's logical
+  // ones, which the output's scale turns into the buffer's: Qt draws the
+  // window at that scale itself, crisp, and the layer keeps its design.
   int ScreenDpi() override {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -140,11 +143,12 @@ class TQtBackend : public TBackend {
   }
 
   // Qt as this program uses it, whatever the environment asks of it: on
-  // X11, where the program is tested; scaled by the layer alone, which
-  // scales the layout once to the desktop's density; and with none of the
+  // the platforms it is tested on, chosen by OpenDisplay; scaled once, by
+  // the layer to the desktop's density or on Wayland by the output's
+  // buffer scale, never by Qt's factors besides; and with none of the
   // desktop's settings, themes or styles, which it would read from the home.
   static void Settle() {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("QT_QPA_PLATFORM");
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
@@ -208,14 +212,38 @@ class TQtBackend : public TBackend {
   };
 
   // Qt's own words, and its abort, where the display cannot be opened: the
-  // program's instead, naming the display.
+  // program's instead, naming the display. Wayland where the desktop is
+  // Wayland and its compositor answers; else X11, and Qt's X11 too where
+  // Qt's Wayland plugin is not installed.
   using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
   static TConnection OpenDisplay() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) throw std::runtime_error("no display to show the window on: DISPLAY is not set");
+    const bool x11 = name && *name;
+    std::string no_wayland;
+    if (wayland && *wayland) {
+      // A relative name is in the session's runtime directory; without one
+      // libwayland would say so in its own words.
+      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      if (wayland[0] == '/' || (runtime && *runtime)) {
+        if (wl_display* display = wl_display_connect(nullptr)) {
+          wl_display_disconnect(display);
+          setenv("QT_QPA_PLATFORM", x11 ? "wayland;xcb" : "wayland", 1);
+          return {nullptr, xcb_disconnect};
+        }
+        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be opened";
+      } else {
+        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be found: XDG_RUNTIME_DIR is not set";
+      }
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!x11)
+      throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
+                               (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
     TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
-      throw std::runtime_error("cannot open the display " + x11::Printable(name));
+      throw std::runtime_error("cannot open the display " + x11::Printable(name) +
+                               (no_wayland.empty() ? "" : ", and " + no_wayland));
     return connection;
   }
 
@@ -232,6 +260,12 @@ class TQtBackend : public TBackend {
     if (line.starts_with("The X11 connection broke")) {
       const char* name = std::getenv("DISPLAY");
       std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(name ? name : "").c_str());
+      std::_Exit(1);
+    }
+    // The compositor ended, or dropped the program: the same, on Wayland.
+    if (line.starts_with("The Wayland connection broke")) {
+      const char* name = std::getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "tsvetolov: the Wayland display %s went away\n", x11::Printable(name ? name : "").c_str());
       std::_Exit(1);
     }
     if (type == QtFatalMsg) {
