@@ -1,0 +1,222 @@
+#!/usr/bin/python3
+"""The Linux program as a native Wayland client, under sway without
+Xwayland: no X server at all. Sway runs headless as nobody (it will not run
+as root); the window's pixels come through wlroots' screencopy (grim), its
+keys through a virtual keyboard (wtype).
+
+  wayland_native_check.py LAYOUT PROGRAM SCALE
+
+At the output's SCALE the window is the layout's size in the compositor's
+logical pixels and SCALE times that in the buffer's, drawn at that scale
+(not blown up). Start by the keyboard paints one circle a move's colour,
+Restart whitens them, and each way to close ends the program with 0.
+"""
+import json
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+APP_ID = "org.tsvetolov.tsvetolov"
+TITLE = "Цветолов"
+MOVE_COLOURS = {b"\xff\x00\x00", b"\x00\x00\xff", b"\x00\x80\x00", b"\xff\xff\x00"}
+DEADLINE = 30  # seconds; a busy machine paints late
+
+
+def fail(text):
+    print("FAILED: " + text)
+    sys.exit(1)
+
+
+def wait_for(what, check, deadline=DEADLINE):
+    end = time.monotonic() + deadline
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            fail("waited %d s for %s" % (deadline, what))
+        time.sleep(0.05)
+
+
+class Sway:
+    def __init__(self, scale):
+        nobody = pwd.getpwnam("nobody")
+        self.scratch = tempfile.mkdtemp(prefix="tsvetolov-wayland-")
+        os.chmod(self.scratch, 0o755)
+        self.home = os.path.join(self.scratch, "home")
+        os.mkdir(self.home, 0o700)
+        os.chown(self.home, nobody.pw_uid, nobody.pw_gid)
+        config = os.path.join(self.scratch, "sway.config")
+        with open(config, "w") as f:
+            f.write("output HEADLESS-1 resolution 1280x1024 scale %s\n"
+                    "xwayland disable\n"
+                    "for_window [app_id=\".*\"] floating enable\n" % scale)
+        os.chmod(config, 0o644)
+        self.log = open(os.path.join(self.scratch, "sway.log"), "w")
+        self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.home, "XDG_CONFIG_HOME": self.home,
+                    "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+                    "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        self.process = subprocess.Popen(
+            ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups", "--",
+             "sway", "--config", config], env=self.env, stdout=self.log, stderr=self.log)
+        self.socket = wait_for("sway's sockets", self.sockets)
+
+    def sockets(self):
+        if self.process.poll() is not None:
+            fail("sway ended:\n" + open(self.log.name).read())
+        names = os.listdir(self.home)
+        wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+        ipc = [n for n in names if n.startswith("sway-ipc.")]
+        if not wayland or not ipc:
+            return None
+        self.env["SWAYSOCK"] = os.path.join(self.home, ipc[0])
+        self.env["WAYLAND_DISPLAY"] = wayland[0]
+        return wayland[0]
+
+    def msg(self, *args):
+        return subprocess.run(["swaymsg"] + list(args), env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE).stdout
+
+    def window(self):
+        """The program's toplevel in sway's tree, or None."""
+        def walk(node):
+            if node.get("app_id") == APP_ID:
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = walk(child)
+                if found:
+                    return found
+            return None
+        text = self.msg("-t", "get_tree")
+        return walk(json.loads(text)) if text else None
+
+    def pixels(self, x, y, width, height):
+        """The buffer's pixels of a logical rectangle, as rows of RGB bytes."""
+        shot = subprocess.run(["grim", "-t", "ppm", "-g", "%d,%d %dx%d" % (x, y, width, height), "-"],
+                              env=self.env, capture_output=True, timeout=DEADLINE)
+        if shot.returncode != 0:
+            fail("grim: " + shot.stderr.decode(errors="replace"))
+        magic, size, depth, data = shot.stdout.split(b"\n", 3)
+        w, h = map(int, size.split())
+        return w, h, data
+
+    def keys(self, *args):
+        # The first key after a virtual keyboard appears can be lost: a
+        # pause first.
+        subprocess.run(["wtype", "-s", "300"] + list(args), env=self.env, check=True, timeout=DEADLINE)
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def client_size(layout):
+    """The form's client area at the layout's own density, which is the
+    compositor's logical pixels."""
+    text = open(layout, encoding="utf-8").read()
+    size = [int(re.search(r"^  %s = (\d+)$" % name, text, re.M).group(1)) for name in ("ClientWidth", "ClientHeight")]
+    if not re.search(r"^  PixelsPerInch = 96$", text, re.M):
+        fail("the layout is not designed at 96 dpi")
+    return size
+
+
+def colours(data):
+    counts = {}
+    for i in range(0, len(data), 3):
+        rgb = data[i:i + 3]
+        counts[rgb] = counts.get(rgb, 0) + 1
+    return counts
+
+
+def main():
+    global WIDTH, HEIGHT
+    WIDTH, HEIGHT = client_size(sys.argv[1])
+    program, scale = sys.argv[2], int(sys.argv[3])
+    sway = Sway(scale)
+    closes = [("sway's kill", lambda: sway.msg("[app_id=\"%s\"] kill" % APP_ID)),
+              ("Exit by the keyboard", lambda: sway.keys("-M", "shift", "-k", "Tab", "-m", "shift", "-k", "Return"))]
+    try:
+        for close_name, close in closes:
+            env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+            env.update(WAYLAND_DISPLAY=sway.socket, XDG_RUNTIME_DIR=sway.home)
+            started = subprocess.Popen([program], env=env, stderr=subprocess.PIPE)
+            def shown():
+                if started.poll() is not None:
+                    fail("the program ended with %d before its window showed: %s"
+                         % (started.returncode, started.stderr.read().decode(errors="replace")))
+                return sway.window()
+            window = wait_for("the window in sway's tree", shown)
+            if window["name"] != TITLE:
+                fail("title %r, not %r" % (window["name"], TITLE))
+            if window.get("shell") != "xdg_shell":
+                fail("the window is %s, not a native xdg_shell one" % window.get("shell"))
+            rect, inner = window["rect"], window["window_rect"]
+            if (inner["width"], inner["height"]) != (WIDTH, HEIGHT):
+                fail("logical size %dx%d, not %dx%d" % (inner["width"], inner["height"], WIDTH, HEIGHT))
+            area = (rect["x"] + inner["x"], rect["y"] + inner["y"], WIDTH, HEIGHT)
+
+            def frame(want):
+                w, h, data = sway.pixels(*area)
+                return (w, h, data) if want(colours(data)) else None
+
+            def moves(counts):
+                return sum(counts.get(c, 0) for c in MOVE_COLOURS)
+
+            w, h, first = wait_for("the first frame, four white circles",
+                                   lambda: frame(lambda c: c.get(b"\xff\xff\xff", 0) > 4000 * scale * scale))
+            if (w, h) != (WIDTH * scale, HEIGHT * scale):
+                fail("the buffer is %dx%d at scale %d, not %dx%d" % (w, h, scale, WIDTH * scale, HEIGHT * scale))
+            if moves(colours(first)):
+                fail("a circle is coloured before any move")
+            if scale > 1:
+                # Blown up, every pixel of the buffer would repeat in a block
+                # of scale × scale; drawn at the scale, edges are finer.
+                row = WIDTH * scale * 3
+                fine = sum(1 for y in range(0, h - 1, scale) for x in range(0, w - 1, scale)
+                           if first[y * row + x * 3:y * row + x * 3 + 3] != first[y * row + x * 3 + 3:y * row + x * 3 + 6])
+                if fine < 1000:
+                    fail("only %d blocks with an edge inside them: blown up, not drawn at scale %d" % (fine, scale))
+            print("ok      %s: native, %r, %s, %dx%d logical, %dx%d buffer"
+                  % (close_name, window["name"], APP_ID, WIDTH, HEIGHT, w, h))
+
+            # Start has the focus: Enter presses it, and one circle takes
+            # a move's colour (a circle is about 80 px across at 96 dpi).
+            sway.keys("-k", "Return")
+            _, _, after = wait_for("a move's colour after Enter on Start",
+                                   lambda: frame(lambda c: moves(c) > 3000 * scale * scale))
+            counts = colours(after)
+            painted = [c.hex() for c in MOVE_COLOURS if counts.get(c, 0) > 1000 * scale * scale]
+            if len(painted) != 1:
+                fail("after one move, circles of %s" % painted)
+            print("ok      Enter on Start: a circle painted #%s" % painted[0])
+            # Tab twice reaches Restart, Enter presses it: four white circles.
+            sway.keys("-k", "Tab", "-k", "Tab", "-k", "Return")
+            wait_for("four white circles after Restart", lambda: frame(lambda c: moves(c) == 0))
+            print("ok      Tab, Tab, Enter: Restart whitened the circles")
+
+            close()
+            try:
+                code = started.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                started.kill()
+                fail("%s did not end the program" % close_name)
+            said = started.stderr.read().decode(errors="replace")
+            if code != 0 or said:
+                fail("%s: exit code %d, said: %s" % (close_name, code, said))
+            print("ok      %s: exit code 0" % close_name)
+    finally:
+        sway.stop()
+
+
+main()
