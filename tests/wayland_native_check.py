@@ -2,14 +2,16 @@
 """The Linux program as a native Wayland client, under sway without
 Xwayland: no X server at all. Sway runs headless as nobody (it will not run
 as root); the window's pixels come through wlroots' screencopy (grim), its
-keys through a virtual keyboard (wtype).
+keys through a virtual keyboard (wtype), clicks through a virtual pointer
+(POINTER, the driver's own client of wlroots' protocol).
 
-  wayland_native_check.py LAYOUT PROGRAM SCALE
+  wayland_native_check.py LAYOUT PROGRAM POINTER SCALE
 
 At the output's SCALE the window is the layout's size in the compositor's
 logical pixels and SCALE times that in the buffer's, drawn at that scale
-(not blown up). Start by the keyboard paints one circle a move's colour,
-Restart whitens them, and each way to close ends the program with 0.
+(not blown up). Start, by the keyboard and by the primary button, paints
+one circle a move's colour, Restart whitens them, the other buttons press
+nothing, and each way to close ends the program with 0.
 """
 import json
 import os
@@ -121,14 +123,49 @@ class Sway:
         shutil.rmtree(self.scratch, ignore_errors=True)
 
 
-def client_size(layout):
-    """The form's client area at the layout's own density, which is the
-    compositor's logical pixels."""
+def read_layout(layout):
+    """The form's client area and the buttons' boxes at the layout's own
+    density, which is the compositor's logical pixels."""
     text = open(layout, encoding="utf-8").read()
     size = [int(re.search(r"^  %s = (\d+)$" % name, text, re.M).group(1)) for name in ("ClientWidth", "ClientHeight")]
     if not re.search(r"^  PixelsPerInch = 96$", text, re.M):
         fail("the layout is not designed at 96 dpi")
-    return size
+    buttons = {}
+    for body in re.findall(r"^  object Button\d: TButton\n(.*?)^  end$", text, re.M | re.S):
+        value = {k: v for k, v in re.findall(r"^    (\w+) = (.*)$", body, re.M)}
+        box = [int(value[k]) for k in ("Left", "Top", "Width", "Height")]
+        buttons[value["Caption"].strip("'")] = box
+    return size, buttons
+
+
+class Pointer:
+    """The driver's virtual pointer, held on the seat for as long as it runs."""
+    PRIMARY, MIDDLE, SECONDARY = 272, 274, 273  # Linux's button codes
+
+    def __init__(self, client, sway):
+        self.process = subprocess.Popen([client], env=sway.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True)
+        self.answer()
+        output = json.loads(sway.msg("-t", "get_outputs"))[0]["rect"]
+        self.extent = (output["x"] + output["width"], output["y"] + output["height"])
+
+    def answer(self):
+        if self.process.stdout.readline() != "ok\n":
+            fail("the virtual pointer did not answer")
+
+    def say(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        self.answer()
+
+    def click(self, x, y, button=PRIMARY):
+        self.say("move %d %d %d %d" % (x, y, *self.extent))
+        self.say("down %d" % button)
+        self.say("up %d" % button)
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(DEADLINE)
 
 
 def colours(data):
@@ -141,11 +178,25 @@ def colours(data):
 
 def main():
     global WIDTH, HEIGHT
-    WIDTH, HEIGHT = client_size(sys.argv[1])
-    program, scale = sys.argv[2], int(sys.argv[3])
+    (WIDTH, HEIGHT), buttons = read_layout(sys.argv[1])
+    program, pointer_client, scale = sys.argv[2], sys.argv[3], int(sys.argv[4])
     sway = Sway(scale)
+    pointer = Pointer(pointer_client, sway)
+
+    def area():
+        """Where the client area is now, in the compositor's logical pixels."""
+        window = sway.window()
+        rect, inner = window["rect"], window["window_rect"]
+        return rect["x"] + inner["x"], rect["y"] + inner["y"], WIDTH, HEIGHT
+
+    def press(caption, button=Pointer.PRIMARY):
+        left, top, width, height = buttons[caption]
+        x, y, _, _ = area()
+        pointer.click(x + left + width // 2, y + top + height // 2, button)
+
     closes = [("sway's kill", lambda: sway.msg("[app_id=\"%s\"] kill" % APP_ID)),
-              ("Exit by the keyboard", lambda: sway.keys("-M", "shift", "-k", "Tab", "-m", "shift", "-k", "Return"))]
+              ("Exit by the keyboard", lambda: sway.keys("-M", "shift", "-k", "Tab", "-m", "shift", "-k", "Return")),
+              ("Exit clicked", lambda: press("Выход"))]
     try:
         for close_name, close in closes:
             env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
@@ -155,19 +206,20 @@ def main():
                 if started.poll() is not None:
                     fail("the program ended with %d before its window showed: %s"
                          % (started.returncode, started.stderr.read().decode(errors="replace")))
-                return sway.window()
-            window = wait_for("the window in sway's tree", shown)
+                # Floated once sway has applied its rule; where it stays.
+                window = sway.window()
+                return window if window and window["type"] == "floating_con" else None
+            window = wait_for("the window floating in sway's tree", shown)
             if window["name"] != TITLE:
                 fail("title %r, not %r" % (window["name"], TITLE))
             if window.get("shell") != "xdg_shell":
                 fail("the window is %s, not a native xdg_shell one" % window.get("shell"))
-            rect, inner = window["rect"], window["window_rect"]
+            inner = window["window_rect"]
             if (inner["width"], inner["height"]) != (WIDTH, HEIGHT):
                 fail("logical size %dx%d, not %dx%d" % (inner["width"], inner["height"], WIDTH, HEIGHT))
-            area = (rect["x"] + inner["x"], rect["y"] + inner["y"], WIDTH, HEIGHT)
 
             def frame(want):
-                w, h, data = sway.pixels(*area)
+                w, h, data = sway.pixels(*area())
                 return (w, h, data) if want(colours(data)) else None
 
             def moves(counts):
@@ -205,6 +257,24 @@ def main():
             wait_for("four white circles after Restart", lambda: frame(lambda c: moves(c) == 0))
             print("ok      Tab, Tab, Enter: Restart whitened the circles")
 
+            # The middle and the secondary button press nothing, on Start
+            # or on Exit, for a stated time; the primary presses Start, and
+            # Restart.
+            for button in (Pointer.MIDDLE, Pointer.SECONDARY):
+                press("Старт", button)
+                press("Выход", button)
+            time.sleep(1)
+            if started.poll() is not None:
+                fail("a middle or a secondary click on Exit closed the window")
+            if moves(colours(sway.pixels(*area())[2])):
+                fail("a middle or a secondary click on Start pressed it")
+            press("Старт")
+            wait_for("a move's colour after a click on Start",
+                     lambda: frame(lambda c: moves(c) > 3000 * scale * scale))
+            press("С начала")
+            wait_for("four white circles after a click on Restart", lambda: frame(lambda c: moves(c) == 0))
+            print("ok      the pointer: only the primary button pressed Start, and Restart")
+
             close()
             try:
                 code = started.wait(DEADLINE)
@@ -216,6 +286,7 @@ def main():
                 fail("%s: exit code %d, said: %s" % (close_name, code, said))
             print("ok      %s: exit code 0" % close_name)
     finally:
+        pointer.stop()
         sway.stop()
 
 
