@@ -88,15 +88,17 @@ print(subprocess.call(sys.argv[1:], stderr=write))' "$program")
 [ "$code" -eq 1 ] || fail "stderr a closed pipe: exit code $code"
 echo "ok      stderr a closed pipe: exit code 1"
 
-# Too little address space, from where the loader can map the libraries up:
-# at each limit a window that is still up after 5 s, or the program's own
-# message that memory is short, and exit code 1.
-for kb in $(seq 12288 1024 20480); do
+# Too little address space, from where the loader can map Qt's libraries
+# up to where the window shows: at each limit a window that is still up
+# after 5 s, or the program's own message that memory is short, last, and
+# exit code 1; never a signal, such as GLib's allocator's abort.
+for kb in $(seq 73728 2048 112640); do
   out=$(xvfb-run -a sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
   code=$?
   case "$code:$out" in
     124:*) echo "ok      address space of $kb KB: the window is up" ;;
-    "1:tsvetolov: not enough memory"*) echo "ok      address space of $kb KB: $out" ;;
+    "1:"*"tsvetolov: not enough memory to start") echo "ok      address space of $kb KB: ${out##*
+}" ;;
     127:*"error while loading shared libraries"*) echo "ok      address space of $kb KB: too little for the loader" ;;
     *) fail "address space of $kb KB: exit code $code, said: $out" ;;
   esac

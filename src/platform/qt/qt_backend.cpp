@@ -2,6 +2,7 @@
 // Wayland and an X11 one elsewhere: start-up with the display and the
 // faces, the loop, the density and the clock. The widgets are made by the units that serve the layer's
 // (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
@@ -49,6 +51,7 @@ class TQtBackend : public TBackend {
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
                                "(the package fonts-dejavu-core has them)");
+    LoadPlatformPlugin();
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
     DetectableAutoRepeat();
@@ -155,6 +158,9 @@ class TQtBackend : public TBackend {
                              "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
       unsetenv(name);
     QGuiApplication::setDesktopSettingsAware(false);
+    // Qt's own event loop rather than GLib's, whose allocator ends the
+    // process when memory is short.
+    setenv("QT_NO_GLIB", "1", 1);
     // The session's bus, where it has one: named, or at its standard place,
     // as libdbus finds it. Where it has none, libdbus would start a bus of
     // its own through dbus-launch, which writes into the home (~/.dbus):
@@ -166,6 +172,24 @@ class TQtBackend : public TBackend {
       if (!runtime || stat((std::string(runtime) + "/bus").c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode))
         setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
     }
+  }
+
+  // Qt ends the process with its own words where it cannot load its X11
+  // platform plugin, which no library that the program links names: the
+  // plugin is loaded first, and a failure said in the program's, with
+  // memory named when memory is short. Qt finds it loaded. Its symbols
+  // are bound as they are used, as Qt binds them: binding them all at once
+  // took 3 ms.
+  static void LoadPlatformPlugin() {
+    const std::string path =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqxcb.so";
+    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return;
+    const char* error = dlerror();
+    const std::string why = error ? error : "";
+    if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
+      throw std::bad_alloc();
+    throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " +
+                             x11::Printable(why, 200));
   }
 
   // Qt looks, as it starts, for its logging rules among the user's

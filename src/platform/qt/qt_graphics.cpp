@@ -2,11 +2,13 @@
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPalette>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -77,6 +79,15 @@ void CheckLoads(const std::string& file) {
   FT_Done_FreeType(library);
   if (error == 0) return;
   if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  // FreeType maps the file: where that failed for want of memory, room for
+  // reading it is not there either. (Volatile, so that the compiler keeps
+  // the allocation that it would otherwise drop as unused.)
+  struct stat file_stat {};
+  if (stat(file.c_str(), &file_stat) == 0 && file_stat.st_size > 0) {
+    void* volatile room = std::malloc(static_cast<std::size_t>(file_stat.st_size));
+    if (!room) throw std::bad_alloc();
+    std::free(room);
+  }
   throw std::runtime_error("cannot load the font " + x11::Printable(file, 200) + ": the file is damaged or unreadable");
 }
 
