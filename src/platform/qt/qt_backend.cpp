@@ -25,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "qt_accessibility.h"
 #include "qt_factories.h"
@@ -46,12 +47,12 @@ class TQtBackend : public TBackend {
     Settle();
     // An X display is held until Qt has its own: a server whose last
     // client goes resets, and refuses new ones meanwhile.
-    const auto display = OpenDisplay();
+    TConnection display = OpenDisplay();
     // Without a single font Qt would draw every text as nothing.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
                                "(the package fonts-dejavu-core has them)");
-    LoadPlatformPlugin();
+    LoadPlatformPlugin(display);
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
     DetectableAutoRepeat();
@@ -123,6 +124,8 @@ class TQtBackend : public TBackend {
   TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
 
  private:
+  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
   // What the process was started with must not break it before its window
   // is up.
   static void GuardProcess() {
@@ -174,22 +177,35 @@ class TQtBackend : public TBackend {
     }
   }
 
-  // Qt ends the process with its own words where it cannot load its X11
+  // Qt ends the process with its own words where it cannot load its
   // platform plugin, which no library that the program links names: the
   // plugin is loaded first, and a failure said in the program's, with
-  // memory named when memory is short. Qt finds it loaded. Its symbols
-  // are bound as they are used, as Qt binds them: binding them all at once
-  // took 3 ms.
-  static void LoadPlatformPlugin() {
-    const std::string path =
-        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqxcb.so";
-    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return;
+  // memory named when memory is short. Qt finds it loaded. Without Qt's
+  // Wayland plugin, X11, where the desktop has it too. Symbols are bound
+  // as they are used, as Qt binds them: binding them all at once took 3 ms.
+  static void LoadPlatformPlugin(TConnection& display) {
+    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "wayland") {
+      const auto why = LoadPlugin("libqwayland-generic.so");
+      if (!why) return;
+      const char* name = std::getenv("DISPLAY");
+      if (!name || !*name)
+        throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      display = OpenX11(name, "Qt's Wayland platform plugin cannot be loaded");
+    }
+    if (const auto why = LoadPlugin("libqxcb.so"))
+      throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " + *why);
+  }
+
+  // Why a platform plugin cannot be loaded; nothing once it is.
+  static std::optional<std::string> LoadPlugin(const char* file) {
+    const std::string path = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/" + file;
+    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return std::nullopt;
     const char* error = dlerror();
     const std::string why = error ? error : "";
     if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
       throw std::bad_alloc();
-    throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " +
-                             x11::Printable(why, 200));
+    return x11::Printable(why, 200);
   }
 
   // Qt looks, as it starts, for its logging rules among the user's
@@ -237,9 +253,7 @@ class TQtBackend : public TBackend {
 
   // Qt's own words, and its abort, where the display cannot be opened: the
   // program's instead, naming the display. Wayland where the desktop is
-  // Wayland and its compositor answers; else X11, and Qt's X11 too where
-  // Qt's Wayland plugin is not installed.
-  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  // Wayland and its compositor answers; else X11.
   static TConnection OpenDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
@@ -252,7 +266,7 @@ class TQtBackend : public TBackend {
       if (wayland[0] == '/' || (runtime && *runtime)) {
         if (wl_display* display = wl_display_connect(nullptr)) {
           wl_display_disconnect(display);
-          setenv("QT_QPA_PLATFORM", x11 ? "wayland;xcb" : "wayland", 1);
+          setenv("QT_QPA_PLATFORM", "wayland", 1);
           return {nullptr, xcb_disconnect};
         }
         no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be opened";
@@ -264,6 +278,11 @@ class TQtBackend : public TBackend {
     if (!x11)
       throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
                                (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
+    return OpenX11(name, no_wayland);
+  }
+
+  // `no_wayland` says why Wayland was not taken, if it was tried.
+  static TConnection OpenX11(const char* name, const std::string& no_wayland) {
     TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
       throw std::runtime_error("cannot open the display " + x11::Printable(name) +
