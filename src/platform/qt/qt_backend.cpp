@@ -16,12 +16,15 @@
 #include <QStyleFactory>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -77,6 +80,7 @@ class TQtBackend : public TBackend {
 
   void Run(TForm& main_form) override {
     RawOf(*main_form.Widget())->show();
+    shown_ = true;
     main_form.RestoreFocus();
     QApplication::exec();
   }
@@ -136,6 +140,19 @@ class TQtBackend : public TBackend {
       if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // A message to a stderr whose reader has gone must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Memory short in one of Qt's own threads (its bus connection's) ends
+    // the process through std::terminate, as an abort: said instead as the
+    // program says it, whichever thread ran short first.
+    std::set_terminate([] {
+      try {
+        if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+      } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tsvetolov: not enough memory to %s\n", shown_ ? "go on" : "start");
+        std::_Exit(1);
+      } catch (...) {
+      }
+      std::abort();
+    });
     // Fontconfig parses its configuration recursively; on a small stack it
     // would overflow. The soft limit goes up as far as the hard one allows.
     constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
@@ -319,6 +336,7 @@ class TQtBackend : public TBackend {
   }
 
   static inline bool starting_ = false;
+  static inline std::atomic<bool> shown_ = false;
   int argc_ = 1;
   char name_[10] = "tsvetolov";
   char* argv_[2] = {name_, nullptr};
