@@ -46,7 +46,8 @@ def wait_for(what, check, deadline=DEADLINE):
 
 
 class Sway:
-    def __init__(self, scale):
+    def __init__(self, scale, xwayland=False):
+        """With `xwayland`, its X display too, open to the driver's user."""
         nobody = pwd.getpwnam("nobody")
         self.scratch = tempfile.mkdtemp(prefix="tsvetolov-wayland-")
         os.chmod(self.scratch, 0o755)
@@ -56,8 +57,14 @@ class Sway:
         config = os.path.join(self.scratch, "sway.config")
         with open(config, "w") as f:
             f.write("output HEADLESS-1 resolution 1280x1024 scale %s\n"
-                    "xwayland disable\n"
                     "for_window [app_id=\".*\"] floating enable\n" % scale)
+            if xwayland:
+                f.write("xwayland enable\n"
+                        "for_window [class=\".*\"] floating enable\n"
+                        "exec sh -c 'xhost +si:localuser:%s >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
+                        "mv \"$HOME/display.new\" \"$HOME/display\"'\n" % pwd.getpwuid(os.getuid()).pw_name)
+            else:
+                f.write("xwayland disable\n")
         os.chmod(config, 0o644)
         self.log = open(os.path.join(self.scratch, "sway.log"), "w")
         self.env = {"HOME": self.home, "XDG_RUNTIME_DIR": self.home, "XDG_CONFIG_HOME": self.home,
@@ -67,6 +74,9 @@ class Sway:
             ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups", "--",
              "sway", "--config", config], env=self.env, stdout=self.log, stderr=self.log)
         self.socket = wait_for("sway's sockets", self.sockets)
+        if xwayland:
+            ready = os.path.join(self.home, "display")
+            self.display = wait_for("sway's Xwayland", lambda: os.path.exists(ready) and open(ready).read().strip())
 
     def sockets(self):
         if self.process.poll() is not None:
@@ -290,4 +300,5 @@ def main():
         sway.stop()
 
 
-main()
+if __name__ == "__main__":
+    main()
