@@ -24,9 +24,10 @@ if [ "${1:-}" != "--linux" ]; then
   # lets the tests into its Xwayland, without what sway recommends
   packages="$packages openbox weston xwayland"
   lean="sway x11-xserver-utils"
-  # The Linux program natively under sway: its pixels through screencopy,
-  # keys through a virtual keyboard
-  lean="$lean grim wtype"
+  # The Linux program natively under sway: its pixels through screencopy;
+  # the suite's own virtual keyboard's keymap
+  lean="$lean grim"
+  packages="$packages libxkbcommon-dev"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
   # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"

@@ -2,10 +2,12 @@
 """The Linux program as a native Wayland client, under sway without
 Xwayland: no X server at all. Sway runs headless as nobody (it will not run
 as root); the window's pixels come through wlroots' screencopy (grim), its
-keys through a virtual keyboard (wtype), clicks through a virtual pointer
-(POINTER, the driver's own client of wlroots' protocol).
+keys through a virtual keyboard and clicks through a virtual pointer
+(KEYBOARD and POINTER, the driver's own clients of the protocols), each
+held on the seat for the whole check: a keyboard that has just appeared
+can lose its first key.
 
-  wayland_native_check.py LAYOUT PROGRAM POINTER SCALE
+  wayland_native_check.py LAYOUT PROGRAM POINTER KEYBOARD SCALE
 
 At the output's SCALE the window is the layout's size in the compositor's
 logical pixels and SCALE times that in the buffer's, drawn at that scale
@@ -117,11 +119,6 @@ class Sway:
         w, h = map(int, size.split())
         return w, h, data
 
-    def keys(self, *args):
-        # The first key after a virtual keyboard appears can be lost: a
-        # pause first.
-        subprocess.run(["wtype", "-s", "300"] + list(args), env=self.env, check=True, timeout=DEADLINE)
-
     def stop(self):
         self.process.terminate()
         try:
@@ -148,34 +145,51 @@ def read_layout(layout):
     return size, buttons
 
 
-class Pointer:
-    """The driver's virtual pointer, held on the seat for as long as it runs."""
-    PRIMARY, MIDDLE, SECONDARY = 272, 274, 273  # Linux's button codes
+class Device:
+    """One of the driver's virtual devices, held on the seat for as long as
+    it runs; each line said to it is answered once the compositor has it."""
 
-    def __init__(self, client, sway):
-        self.process = subprocess.Popen([client], env=sway.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        text=True)
+    def __init__(self, client, env):
+        self.process = subprocess.Popen([client], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.answer()
-        output = json.loads(sway.msg("-t", "get_outputs"))[0]["rect"]
-        self.extent = (output["x"] + output["width"], output["y"] + output["height"])
 
     def answer(self):
         if self.process.stdout.readline() != "ok\n":
-            fail("the virtual pointer did not answer")
+            fail("the virtual device %s did not answer" % self.process.args[0])
 
     def say(self, line):
         self.process.stdin.write(line + "\n")
         self.process.stdin.flush()
         self.answer()
 
+    def stop(self):
+        self.process.stdin.close()
+        self.process.wait(DEADLINE)
+
+
+class Keyboard(Device):
+    def type(self, key, held=()):
+        """A key pressed and let go, with modifiers (Shift_L) held about it."""
+        for name in held:
+            self.say("down " + name)
+        self.say("down " + key)
+        self.say("up " + key)
+        for name in reversed(held):
+            self.say("up " + name)
+
+
+class Pointer(Device):
+    PRIMARY, MIDDLE, SECONDARY = 272, 274, 273  # Linux's button codes
+
+    def __init__(self, client, sway):
+        super().__init__(client, sway.env)
+        output = json.loads(sway.msg("-t", "get_outputs"))[0]["rect"]
+        self.extent = (output["x"] + output["width"], output["y"] + output["height"])
+
     def click(self, x, y, button=PRIMARY):
         self.say("move %d %d %d %d" % (x, y, *self.extent))
         self.say("down %d" % button)
         self.say("up %d" % button)
-
-    def stop(self):
-        self.process.stdin.close()
-        self.process.wait(DEADLINE)
 
 
 def colours(data):
@@ -189,9 +203,10 @@ def colours(data):
 def main():
     global WIDTH, HEIGHT
     (WIDTH, HEIGHT), buttons = read_layout(sys.argv[1])
-    program, pointer_client, scale = sys.argv[2], sys.argv[3], int(sys.argv[4])
+    program, pointer_client, keyboard_client, scale = sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
     sway = Sway(scale)
     pointer = Pointer(pointer_client, sway)
+    keyboard = Keyboard(keyboard_client, sway.env)
 
     def area():
         """Where the client area is now, in the compositor's logical pixels."""
@@ -205,7 +220,7 @@ def main():
         pointer.click(x + left + width // 2, y + top + height // 2, button)
 
     closes = [("sway's kill", lambda: sway.msg("[app_id=\"%s\"] kill" % APP_ID)),
-              ("Exit by the keyboard", lambda: sway.keys("-M", "shift", "-k", "Tab", "-m", "shift", "-k", "Return")),
+              ("Exit by the keyboard", lambda: (keyboard.type("Tab", held=["Shift_L"]), keyboard.type("Return"))),
               ("Exit clicked", lambda: press("Выход"))]
     try:
         for close_name, close in closes:
@@ -254,7 +269,7 @@ def main():
 
             # Start has the focus: Enter presses it, and one circle takes
             # a move's colour (a circle is about 80 px across at 96 dpi).
-            sway.keys("-k", "Return")
+            keyboard.type("Return")
             _, _, after = wait_for("a move's colour after Enter on Start",
                                    lambda: frame(lambda c: moves(c) > 3000 * scale * scale))
             counts = colours(after)
@@ -263,7 +278,8 @@ def main():
                 fail("after one move, circles of %s" % painted)
             print("ok      Enter on Start: a circle painted #%s" % painted[0])
             # Tab twice reaches Restart, Enter presses it: four white circles.
-            sway.keys("-k", "Tab", "-k", "Tab", "-k", "Return")
+            for key in ("Tab", "Tab", "Return"):
+                keyboard.type(key)
             wait_for("four white circles after Restart", lambda: frame(lambda c: moves(c) == 0))
             print("ok      Tab, Tab, Enter: Restart whitened the circles")
 
@@ -297,6 +313,7 @@ def main():
             print("ok      %s: exit code 0" % close_name)
     finally:
         pointer.stop()
+        keyboard.stop()
         sway.stop()
 
 
