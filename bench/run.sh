@@ -32,6 +32,10 @@ HOME=$home XDG_RUNTIME_DIR=$home DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null \
   "$out/startup_bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$out/floor_qt"
 
 echo
+echo "== Linux, Qt, under sway: native Wayland against Xwayland, to the first frame seen through screencopy"
+python3 bench/wayland_startup.py "$PWD/build/linux/tsvetolov" "$runs"
+
+echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"
 prefix=$out/wineprefix
 tests/wine_prefix.sh create "$prefix" >/dev/null 2>&1

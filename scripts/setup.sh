@@ -5,9 +5,10 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The Linux program: Qt 6 Widgets, and its X11 platform plugin, which no
-# library that the program links names
-packages="cmake g++ qt6-base-dev qt6-qpa-plugins libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
+# The Linux program: Qt 6 Widgets, and its X11 and Wayland platform
+# plugins, which no library that the program links names
+packages="cmake g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
+packages="$packages libwayland-dev pkgconf"
 packages="$packages fonts-dejavu-core librsvg2-bin python3"
 # Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
 packages="$packages dpkg-dev git"
@@ -23,6 +24,10 @@ if [ "${1:-}" != "--linux" ]; then
   # lets the tests into its Xwayland, without what sway recommends
   packages="$packages openbox weston xwayland"
   lean="sway x11-xserver-utils"
+  # The Linux program natively under sway: its pixels through screencopy;
+  # the suite's own virtual keyboard's keymap
+  lean="$lean grim"
+  packages="$packages libxkbcommon-dev"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
   # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"

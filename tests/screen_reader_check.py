@@ -3,11 +3,13 @@
 of Start, the move it called (a repeated move too), and on Tab each button's
 name, in the tab order.
 
-    screen_reader_check.py [--log=FILE] LAYOUT PROGRAM [ARG...]
+    screen_reader_check.py [--log=FILE] [--wayland=KEYBOARD] LAYOUT PROGRAM [ARG...]
 
 LAYOUT is the program's layout file, whence the move texts, the window's
 title and the buttons' captions and tab order. Everything runs on a private
-desktop: an Xvfb server, a session bus of its own (dbus-run-session) with the
+desktop: an Xvfb server, or with --wayland a headless sway (with its
+Xwayland, for Orca), the program a native client of it, typed at through
+KEYBOARD, the suite's virtual keyboard; a session bus of its own (dbus-run-session) with the
 accessibility bus on it, speech-dispatcher speaking through espeak-ng into
 ALSA's null device, and Orca, in a HOME and XDG directories that are removed
 afterwards. What Orca speaks is read from its debug file, its
@@ -154,8 +156,16 @@ def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
+# Under sway, the virtual keyboard, held on the seat from before the window
+# shows: one that has just appeared can lose its first key.
+keyboard = None
+
+
 def key(name):
-    # XTest, to whatever has the focus: the program's window
+    # To whatever has the focus: the program's window
+    if keyboard:
+        keyboard.type(name)
+        return
     r = run(["xdotool", "key", name])
     if r.returncode:
         fail(f"xdotool key {name}: {r.stdout.strip()}")
@@ -187,9 +197,16 @@ def speech_dispatcher(tmp):
 def find_window(title, program, deadline):
     end = time.monotonic() + deadline
     while time.monotonic() < end and program.poll() is None:
-        r = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)])
-        if r.returncode == 0 and r.stdout.split():
-            return r.stdout.split()[0]
+        if "WAYLAND_DISPLAY" in os.environ:
+            # Sway focuses a new window itself; the program's is to be native.
+            r = run(["swaymsg", "-t", "get_tree"])
+            if r.returncode == 0 and '"name": "%s"' % title in r.stdout and '"focused": true' in r.stdout \
+                    and '"shell": "xdg_shell"' in r.stdout:
+                return None
+        else:
+            r = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)])
+            if r.returncode == 0 and r.stdout.split():
+                return r.stdout.split()[0]
         time.sleep(0.1)
     fail(f"no visible window titled {title!r} within {deadline:.0f} s (program "
          + ("running)" if program.poll() is None else f"exited with {program.returncode})"))
@@ -227,6 +244,12 @@ def inside(tmp, layout, program):
                  + ("" if orca.poll() is None else f"; it exited with {orca.returncode}"))
         orca_up = time.monotonic()
 
+        if "TSV_KEYBOARD" in os.environ:
+            global keyboard
+            from wayland_native_check import Keyboard
+            keyboard = Keyboard(os.environ["TSV_KEYBOARD"], os.environ)
+            procs.append(keyboard.process)
+
         # The window may be active as soon as it maps, with the pointer over
         # it: its title counts from the program's start.
         mark = speech.count()
@@ -242,9 +265,10 @@ def inside(tmp, layout, program):
                            for name, p in (("the program", app), ("Orca", orca)) if p.poll() is not None)
 
         window = find_window(title, app, START_DEADLINE)
-        r = run(["xdotool", "windowfocus", "--sync", window])
-        if r.returncode:
-            fail("could not focus the window: " + r.stdout.strip())
+        if window:
+            r = run(["xdotool", "windowfocus", "--sync", window])
+            if r.returncode:
+                fail("could not focus the window: " + r.stdout.strip())
         seen = speech.wait(mark, lambda t: title in t, START_DEADLINE, alive)
         if seen is None:
             fail(f"Orca did not speak the window's title {title!r} within {START_DEADLINE:.0f} s; "
@@ -316,12 +340,15 @@ def main():
     log = None
     if args and args[0].startswith("--log="):
         log = args.pop(0)[len("--log="):]
+    wayland = None
+    if args and args[0].startswith("--wayland="):
+        wayland = os.path.abspath(args.pop(0)[len("--wayland="):])
     if len(args) < 2:
         sys.exit(__doc__)
     layout, program = os.path.abspath(args[0]), [os.path.abspath(args[1])] + args[2:]
 
     tmp = tempfile.mkdtemp(prefix="tsv-orca-")
-    xvfb = None
+    xvfb = sway = None
     try:
         env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}
         for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -332,26 +359,38 @@ def main():
         # Nothing of the settings daemon's either
         env["GSETTINGS_BACKEND"] = "memory"
 
-        # The display outside the PID namespace: X's lock files name process
-        # ids, which must mean the same to every server.
-        r, w = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                pass_fds=[w], stdout=subprocess.DEVNULL,
-                                stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
-        os.close(w)
-        number = b""
-        end = time.monotonic() + START_DEADLINE
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
-                break
-            chunk = os.read(r, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(r)
-        if not number.strip():
-            fail("Xvfb did not start")
-        env["DISPLAY"] = ":" + number.decode().strip()
+        if wayland:
+            # Sway's socket by its whole path: the session's runtime
+            # directory is this test's own. Its Xwayland too, as a Wayland
+            # desktop has: Orca 43 reads its keyboard's map from X.
+            sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+            from wayland_native_check import Sway
+            sway = Sway(1, xwayland=True)
+            env["WAYLAND_DISPLAY"] = os.path.join(sway.home, sway.socket)
+            env["SWAYSOCK"] = sway.env["SWAYSOCK"]
+            env["DISPLAY"] = sway.display
+            env["TSV_KEYBOARD"] = wayland
+        else:
+            # The display outside the PID namespace: X's lock files name process
+            # ids, which must mean the same to every server.
+            r, w = os.pipe()
+            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                                    pass_fds=[w], stdout=subprocess.DEVNULL,
+                                    stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
+            os.close(w)
+            number = b""
+            end = time.monotonic() + START_DEADLINE
+            while not number.endswith(b"\n") and time.monotonic() < end:
+                if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
+                    break
+                chunk = os.read(r, 16)
+                if not chunk:
+                    break
+                number += chunk
+            os.close(r)
+            if not number.strip():
+                fail("Xvfb did not start")
+            env["DISPLAY"] = ":" + number.decode().strip()
 
         # The session bus as Debian's, but for its socket, which the stock
         # one leaves in /tmp when the bus is ended
@@ -381,6 +420,8 @@ def main():
         if xvfb:
             xvfb.send_signal(signal.SIGTERM)
             xvfb.wait()
+        if sway:
+            sway.stop()
         shutil.rmtree(tmp, ignore_errors=True)
 
 

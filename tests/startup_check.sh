@@ -18,8 +18,28 @@ expect() {  # WHAT TEXT COMMAND...
     *) fail "$what: said '$out'" ;;
   esac
 }
-expect "DISPLAY unset" "tsvetolov: no display to show the window on: DISPLAY is not set" env -u DISPLAY "$program"
-expect "no such display" "tsvetolov: cannot open the display :4093" env DISPLAY=:4093 "$program"
+expect "DISPLAY unset" "tsvetolov: no display to show the window on: DISPLAY is not set, and neither is WAYLAND_DISPLAY" \
+  env -u DISPLAY -u WAYLAND_DISPLAY "$program"
+expect "no such display" "tsvetolov: cannot open the display :4093" env -u WAYLAND_DISPLAY DISPLAY=:4093 "$program"
+# A Wayland display that does not answer: X11 where there is one, else
+# both named, in one line of the program's own.
+runtime=$(mktemp -d)
+expect "no such Wayland display, DISPLAY unset" \
+  "tsvetolov: no display to show the window on: DISPLAY is not set, and the Wayland display wayland-4093 cannot be opened" \
+  env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-4093 "$program"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "more than the program's line: $out"
+expect "a Wayland display without a runtime directory" \
+  "tsvetolov: no display to show the window on: DISPLAY is not set, and the Wayland display wayland-0 cannot be found: XDG_RUNTIME_DIR is not set" \
+  env -u DISPLAY -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-0 "$program"
+[ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "more than the program's line: $out"
+expect "no such Wayland display nor X display" \
+  "tsvetolov: cannot open the display :4093, and the Wayland display wayland-4093 cannot be opened" \
+  env DISPLAY=:4093 XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-4093 "$program"
+rmdir "$runtime"
+out=$(xvfb-run -a env XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=wayland-4093 timeout 5 "$program" 2>&1)
+code=$?
+[ "$code" -eq 124 ] || fail "no such Wayland display, on X11: exit code $code, said: $out"
+echo "ok      no such Wayland display: the window is up on X11"
 long=:$(printf '%05000d' 0 | tr 0 9)
 expect "a display name of 5,000 characters, shortened" "tsvetolov: cannot open the display :999" \
   env DISPLAY="$long" "$program"
@@ -61,7 +81,7 @@ expect "a hard stack limit of 64 KB" "tsvetolov: a stack of 64 KB is too small t
 
 # With no display and stderr a pipe whose reader has gone, the message is
 # lost but the exit code is still 1, not a SIGPIPE.
-code=$(env -u DISPLAY python3 -c '
+code=$(env -u DISPLAY -u WAYLAND_DISPLAY python3 -c '
 import os, subprocess, sys
 read, write = os.pipe()
 os.close(read)

@@ -199,6 +199,8 @@ void TXServer::StartSway() {
 
 void TXServer::Connect() {
   setenv("DISPLAY", name_.c_str(), 1);
+  // The program is an X client here, whatever session the driver runs in.
+  unsetenv("WAYLAND_DISPLAY");
   XSetErrorHandler(IgnoreXError);
   display_ = XOpenDisplay(name_.c_str());
   if (!display_) throw std::runtime_error("cannot open display " + name_);

@@ -1,6 +1,6 @@
-// The class layer on Qt 6 Widgets, on X11 (Xwayland on a Wayland desktop):
-// start-up with the display and the faces, the loop, the density and the
-// clock. The widgets are made by the units that serve the layer's
+// The class layer on Qt 6 Widgets, a Wayland client where the desktop is
+// Wayland and an X11 one elsewhere: start-up with the display and the
+// faces, the loop, the density and the clock. The widgets are made by the units that serve the layer's
 // (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -15,15 +16,19 @@
 #include <QStyleFactory>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "qt_accessibility.h"
 #include "qt_factories.h"
@@ -43,14 +48,14 @@ class TQtBackend : public TBackend {
   void Initialize() override {
     GuardProcess();
     Settle();
-    // Held until Qt has its own: a server whose last client goes resets,
-    // and refuses new ones meanwhile.
-    const auto display = OpenDisplay();
+    // An X display is held until Qt has its own: a server whose last
+    // client goes resets, and refuses new ones meanwhile.
+    TConnection display = OpenDisplay();
     // Without a single font Qt would draw every text as nothing.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
                                "(the package fonts-dejavu-core has them)");
-    LoadPlatformPlugin();
+    LoadPlatformPlugin(display);
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
     DetectableAutoRepeat();
@@ -75,6 +80,7 @@ class TQtBackend : public TBackend {
 
   void Run(TForm& main_form) override {
     RawOf(*main_form.Widget())->show();
+    shown_ = true;
     main_form.RestoreFocus();
     QApplication::exec();
   }
@@ -91,7 +97,9 @@ class TQtBackend : public TBackend {
   // The desktop's setting first (Xft.dpi among the X resources), then the
   // X screen's own density: the logical one that the user may set, never a
   // monitor's physical size (a television's would shrink the window to
-  // nothing).
+  // nothing). On Wayland the layout's pixels are the compositor's logical
+  // ones, which the output's scale turns into the buffer's: Qt draws the
+  // window at that scale itself, crisp, and the layer keeps its design.
   int ScreenDpi() override {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
@@ -120,6 +128,8 @@ class TQtBackend : public TBackend {
   TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
 
  private:
+  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
   // What the process was started with must not break it before its window
   // is up.
   static void GuardProcess() {
@@ -130,6 +140,19 @@ class TQtBackend : public TBackend {
       if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     // A message to a stderr whose reader has gone must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Memory short in one of Qt's own threads (its bus connection's) ends
+    // the process through std::terminate, as an abort: said instead as the
+    // program says it, whichever thread ran short first.
+    std::set_terminate([] {
+      try {
+        if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+      } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "tsvetolov: not enough memory to %s\n", shown_ ? "go on" : "start");
+        std::_Exit(1);
+      } catch (...) {
+      }
+      std::abort();
+    });
     // Fontconfig parses its configuration recursively; on a small stack it
     // would overflow. The soft limit goes up as far as the hard one allows.
     constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
@@ -143,11 +166,12 @@ class TQtBackend : public TBackend {
   }
 
   // Qt as this program uses it, whatever the environment asks of it: on
-  // X11, where the program is tested; scaled by the layer alone, which
-  // scales the layout once to the desktop's density; and with none of the
+  // the platforms it is tested on, chosen by OpenDisplay; scaled once, by
+  // the layer to the desktop's density or on Wayland by the output's
+  // buffer scale, never by Qt's factors besides; and with none of the
   // desktop's settings, themes or styles, which it would read from the home.
   static void Settle() {
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    unsetenv("QT_QPA_PLATFORM");
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
@@ -170,22 +194,35 @@ class TQtBackend : public TBackend {
     }
   }
 
-  // Qt ends the process with its own words where it cannot load its X11
+  // Qt ends the process with its own words where it cannot load its
   // platform plugin, which no library that the program links names: the
   // plugin is loaded first, and a failure said in the program's, with
-  // memory named when memory is short. Qt finds it loaded. Its symbols
-  // are bound as they are used, as Qt binds them: binding them all at once
-  // took 3 ms.
-  static void LoadPlatformPlugin() {
-    const std::string path =
-        QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/libqxcb.so";
-    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return;
+  // memory named when memory is short. Qt finds it loaded. Without Qt's
+  // Wayland plugin, X11, where the desktop has it too. Symbols are bound
+  // as they are used, as Qt binds them: binding them all at once took 3 ms.
+  static void LoadPlatformPlugin(TConnection& display) {
+    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "wayland") {
+      const auto why = LoadPlugin("libqwayland-generic.so");
+      if (!why) return;
+      const char* name = std::getenv("DISPLAY");
+      if (!name || !*name)
+        throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      display = OpenX11(name, "Qt's Wayland platform plugin cannot be loaded");
+    }
+    if (const auto why = LoadPlugin("libqxcb.so"))
+      throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " + *why);
+  }
+
+  // Why a platform plugin cannot be loaded; nothing once it is.
+  static std::optional<std::string> LoadPlugin(const char* file) {
+    const std::string path = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/" + file;
+    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return std::nullopt;
     const char* error = dlerror();
     const std::string why = error ? error : "";
     if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
       throw std::bad_alloc();
-    throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " +
-                             x11::Printable(why, 200));
+    return x11::Printable(why, 200);
   }
 
   // Qt looks, as it starts, for its logging rules among the user's
@@ -232,14 +269,41 @@ class TQtBackend : public TBackend {
   };
 
   // Qt's own words, and its abort, where the display cannot be opened: the
-  // program's instead, naming the display.
-  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  // program's instead, naming the display. Wayland where the desktop is
+  // Wayland and its compositor answers; else X11.
   static TConnection OpenDisplay() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) throw std::runtime_error("no display to show the window on: DISPLAY is not set");
+    const bool x11 = name && *name;
+    std::string no_wayland;
+    if (wayland && *wayland) {
+      // A relative name is in the session's runtime directory; without one
+      // libwayland would say so in its own words.
+      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      if (wayland[0] == '/' || (runtime && *runtime)) {
+        if (wl_display* display = wl_display_connect(nullptr)) {
+          wl_display_disconnect(display);
+          setenv("QT_QPA_PLATFORM", "wayland", 1);
+          return {nullptr, xcb_disconnect};
+        }
+        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be opened";
+      } else {
+        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be found: XDG_RUNTIME_DIR is not set";
+      }
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (!x11)
+      throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
+                               (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
+    return OpenX11(name, no_wayland);
+  }
+
+  // `no_wayland` says why Wayland was not taken, if it was tried.
+  static TConnection OpenX11(const char* name, const std::string& no_wayland) {
     TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
-      throw std::runtime_error("cannot open the display " + x11::Printable(name));
+      throw std::runtime_error("cannot open the display " + x11::Printable(name) +
+                               (no_wayland.empty() ? "" : ", and " + no_wayland));
     return connection;
   }
 
@@ -258,6 +322,12 @@ class TQtBackend : public TBackend {
       std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(name ? name : "").c_str());
       std::_Exit(1);
     }
+    // The compositor ended, or dropped the program: the same, on Wayland.
+    if (line.starts_with("The Wayland connection broke")) {
+      const char* name = std::getenv("WAYLAND_DISPLAY");
+      std::fprintf(stderr, "tsvetolov: the Wayland display %s went away\n", x11::Printable(name ? name : "").c_str());
+      std::_Exit(1);
+    }
     if (type == QtFatalMsg) {
       std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
       std::_Exit(1);
@@ -266,6 +336,7 @@ class TQtBackend : public TBackend {
   }
 
   static inline bool starting_ = false;
+  static inline std::atomic<bool> shown_ = false;
   int argc_ = 1;
   char name_[10] = "tsvetolov";
   char* argv_[2] = {name_, nullptr};

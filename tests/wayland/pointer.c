@@ -1,0 +1,75 @@
+/* A pointer on the seat of a compositor that has none, as a headless one:
+ * wlroots' virtual pointer, moved and pressed as the lines on standard
+ * input say, each answered with "ok" once the compositor has taken it.
+ *   move X Y WIDTH HEIGHT   to X, Y of a layout WIDTH x HEIGHT
+ *   down BUTTON / up BUTTON Linux's button code (272 the primary)
+ */
+#include <stdio.h>
+#include <string.h>
+#include <wayland-client.h>
+
+#include "virtual-pointer-client-protocol.h"
+
+static struct wl_seat* seat;
+static struct zwlr_virtual_pointer_manager_v1* manager;
+
+static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
+                   uint32_t version) {
+  (void)data;
+  (void)version;
+  if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
+    seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
+  else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
+    manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
+}
+
+static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
+  (void)data;
+  (void)registry;
+  (void)name;
+}
+
+static const struct wl_registry_listener registry_listener = {global, global_remove};
+
+int main(void) {
+  struct wl_display* display = wl_display_connect(NULL);
+  if (!display) {
+    fprintf(stderr, "pointer: no Wayland display\n");
+    return 1;
+  }
+  wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, NULL);
+  wl_display_roundtrip(display);
+  if (!seat || !manager) {
+    fprintf(stderr, "pointer: the compositor has no %s\n", seat ? "virtual pointer" : "seat");
+    return 1;
+  }
+  struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+  wl_display_roundtrip(display);
+  printf("ok\n");
+  fflush(stdout);
+  char line[128];
+  uint32_t time = 0;
+  while (fgets(line, sizeof line, stdin)) {
+    unsigned x, y, width, height, button;
+    time += 10;
+    if (sscanf(line, "move %u %u %u %u", &x, &y, &width, &height) == 4)
+      zwlr_virtual_pointer_v1_motion_absolute(pointer, time, x, y, width, height);
+    else if (sscanf(line, "down %u", &button) == 1)
+      zwlr_virtual_pointer_v1_button(pointer, time, button, WL_POINTER_BUTTON_STATE_PRESSED);
+    else if (sscanf(line, "up %u", &button) == 1)
+      zwlr_virtual_pointer_v1_button(pointer, time, button, WL_POINTER_BUTTON_STATE_RELEASED);
+    else {
+      fprintf(stderr, "pointer: not understood: %s", line);
+      return 1;
+    }
+    zwlr_virtual_pointer_v1_frame(pointer);
+    if (wl_display_roundtrip(display) < 0) {
+      fprintf(stderr, "pointer: the compositor went away\n");
+      return 1;
+    }
+    printf("ok\n");
+    fflush(stdout);
+  }
+  wl_display_disconnect(display);
+  return 0;
+}
