@@ -36,7 +36,7 @@ expect "no such Wayland display nor X display" \
   "tsvetolov: cannot open the display :4093, and the Wayland display wayland-4093 cannot be opened" \
   env DISPLAY=:4093 XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-4093 "$program"
 rmdir "$runtime"
-out=$(xvfb-run -a env XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=wayland-4093 timeout 5 "$program" 2>&1)
+out=$("$here/xvfb_run.sh" env XDG_RUNTIME_DIR=/nonexistent WAYLAND_DISPLAY=wayland-4093 timeout 5 "$program" 2>&1)
 code=$?
 [ "$code" -eq 124 ] || fail "no such Wayland display, on X11: exit code $code, said: $out"
 echo "ok      no such Wayland display: the window is up on X11"
