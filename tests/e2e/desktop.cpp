@@ -186,25 +186,14 @@ void TXServer::StartSway() {
   // made by root, as X servers expect, if no server has made it yet.
   chmod(config.c_str(), 0644);
   if (mkdir("/tmp/.X11-unix", 01777) == 0) chmod("/tmp/.X11-unix", 01777);
-  // Xwayland takes the first display number whose lock file it can make,
-  // and fails if an X server that is just ending still holds its socket:
-  // then one more start.
-  for (int attempt = 1;; ++attempt) {
-    pids_.push_back(Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
-                           "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--",
-                           "sh", "-c", "exec sway --config \"$0\" >\"$1\" 2>&1", config, home + "/sway.log"},
-                          true,
-                          {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home,
-                           "WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman",
-                           "WAYLAND_DISPLAY=", "DISPLAY="}));
-    name_ = AwaitLine(ready, pids_.back(), 20s);
-    if (!name_.empty()) break;
-    const std::string log = ReadFile(home + "/sway.log");
-    if (attempt == 2 || log.find("Address already in use") == std::string::npos)
-      throw std::runtime_error("sway did not come up:\n" + log);
-    StopProcess(pids_.back());
-    pids_.pop_back();
-  }
+  pids_.push_back(Spawn({"setpriv", "--reuid=" + std::to_string(nobody->pw_uid),
+                         "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--",
+                         "sh", "-c", "exec sway --config \"$0\" >\"$1\" 2>&1", config, home + "/sway.log"},
+                        true,
+                        {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
+                         "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
+  name_ = AwaitLine(ready, pids_.back(), 20s);
+  if (name_.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log"));
   Connect();
 }
 
