@@ -20,7 +20,7 @@ x86_64-w64-mingw32-windres -I build/win64 bench/floor_win32.rc -O coff -o "$out/
 x86_64-w64-mingw32-g++-win32 -O2 -DUNICODE -static -mwindows -s -o "$out/floor_win64.exe" \
   bench/floor_win32.cpp "$out/floor_win32.res"
 g++ -O2 -std=c++20 -Itests/e2e -o "$out/startup_bench" bench/startup_bench.cpp \
-  tests/e2e/desktop.cpp tests/e2e/window.cpp tests/e2e/process.cpp tests/e2e/png.cpp -lX11 -lXtst -lz
+  tests/e2e/desktop.cpp tests/e2e/program.cpp tests/e2e/process.cpp tests/e2e/png.cpp -lX11 -lXtst -lz
 # The floor's toolkit may write its settings; not into this user's home.
 # Both start as in a desktop session without a bus: Qt's floor would start
 # one of its own through dbus-launch, and make a runtime directory in /tmp.

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "process.h"
-#include "window.h"
+#include "program.h"
 
 using namespace std::chrono_literals;
 

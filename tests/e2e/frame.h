@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "geometry.h"
-#include "window.h"
+#include "program.h"
 
 namespace e2e {
 

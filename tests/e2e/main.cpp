@@ -12,7 +12,7 @@
 #include "geometry.h"
 #include "process.h"
 #include "run.h"
-#include "window.h"
+#include "program.h"
 
 using namespace std::chrono_literals;
 

@@ -26,7 +26,7 @@
 #include "geometry.h"
 #include "process.h"
 #include "run.h"
-#include "window.h"
+#include "program.h"
 
 using namespace std::chrono_literals;
 using namespace e2e;

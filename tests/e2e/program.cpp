@@ -1,4 +1,4 @@
-#include "window.h"
+#include "program.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
