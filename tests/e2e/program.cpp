@@ -180,10 +180,6 @@ void TProgram::FakeKey(const char* keysym, bool down) {
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), down, CurrentTime);
 }
 
-void TProgram::Key(const char* keysym, bool shift) {
-  Key(keysym, shift ? std::vector<const char*>{"Shift_L"} : std::vector<const char*>{});
-}
-
 void TProgram::Key(const char* keysym, const std::vector<const char*>& modifiers) {
   for (const char* m : modifiers) FakeKey(m, true);
   FakeKey(keysym, true);

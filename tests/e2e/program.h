@@ -49,9 +49,8 @@ class TProgram {
   void ButtonDown(unsigned button = 1);
   void ButtonUp(unsigned button = 1);
   void MovePointer(int x, int y);
-  void Key(const char* keysym, bool shift = false);
-  // A key pressed with modifiers held, such as {"Alt_L"}.
-  void Key(const char* keysym, const std::vector<const char*>& modifiers);
+  // A key pressed, with modifiers held, such as {"Alt_L"}, if any.
+  void Key(const char* keysym, const std::vector<const char*>& modifiers = {});
   // A key held down (the server repeats it) and let go.
   void KeyDown(const char* keysym);
   void KeyUp(const char* keysym);

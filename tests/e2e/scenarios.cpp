@@ -182,10 +182,10 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
        }},
       {"the window manager's close request", {}, [](Program& t) { t.program->RequestClose(); }},
       {"Alt+F4", {TNeed::WindowKeys},
-       [](Program& t) { t.program->Key("F4", std::vector<const char*>{"Alt_L"}); }},
+       [](Program& t) { t.program->Key("F4", {"Alt_L"}); }},
       {"the window menu's Close: Alt+Space, then C", {TNeed::WindowKeys},
        [](Program& t) {
-         t.program->Key("space", std::vector<const char*>{"Alt_L"});
+         t.program->Key("space", {"Alt_L"});
          std::this_thread::sleep_for(500ms);  // the menu opens
          t.program->Key("c");
        }},
