@@ -35,11 +35,13 @@ constexpr auto kStartDeadline = 60s;
 // The fixture's helpers are public, for the tables of cases that use them.
 class Program : public ::testing::Test {
  public:
+  // Each member has an initialiser, so that a designated one may leave it
+  // out without a warning.
   struct Options {
-    int server_dpi = 96;            // the X screen's physical density
-    std::string resources;          // X resources, as a desktop sets them
-    std::vector<std::string> env;   // NAME=VALUE for the program
-    std::string shell;              // a shell script that runs the program as "$@"
+    int server_dpi = 96;                // the X screen's physical density
+    std::string resources = {};         // X resources, as a desktop sets them
+    std::vector<std::string> env = {};  // NAME=VALUE for the program
+    std::string shell = {};             // a shell script that runs the program as "$@"
   };
 
   // Why this program cannot run a scenario with these needs on this
@@ -59,7 +61,7 @@ class Program : public ::testing::Test {
   // it is expected to scale to; under Wine that is the prefix's setting.
   // Under Wine the prefix is given `wine_dpi`, which is `dpi` unless the
   // scenario says otherwise.
-  void Start(int dpi = 96) { Start(dpi, Options{dpi, {}, {}, {}}); }
+  void Start(int dpi = 96) { Start(dpi, {.server_dpi = dpi}); }
   void Start(int dpi, const Options& options, std::optional<int> wine_dpi = std::nullopt) {
     geometry = TGeometry(dpi);
     program.reset();

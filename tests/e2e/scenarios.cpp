@@ -395,9 +395,9 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
       continue;
     }
     ++tried;
-    Options options{c.given, {}, c.env, {}};
+    Options options{.server_dpi = c.given, .env = c.env};
     if (c.need == TNeed::ResourceDensity)
-      options = {96, "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", c.env, {}};
+      options = {.resources = "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", .env = c.env};
     ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options, c.given));
     if (OnWine(g_run.program) && c.given != c.dpi) {
       // Windows' own metrics follow LogPixels whatever the program does:
@@ -445,7 +445,7 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
 TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
   if (auto why = Cannot({TNeed::XConnection})) GTEST_SKIP() << *why;
   const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
-  ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {}, "exec \"$@\" 2>'" + said + "'"}));
+  ASSERT_NO_FATAL_FAILURE(Start(96, {.shell = "exec \"$@\" 2>'" + said + "'"}));
   const std::string display = server->name();
   server->Crash();
   EXPECT_EQ(program->WaitExit(kDeadline), 1);
@@ -465,7 +465,7 @@ TEST_F(Program, EveryLocaleShowsTheSameWindow) {
   std::vector<Rgb> first;
   for (const char* locale : locales) {
     SCOPED_TRACE(locale);
-    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, {locale}, {}}));
+    ASSERT_NO_FATAL_FAILURE(Start(96, {.env = {locale}}));
     const auto window = program->Pixels(0, 0, geometry.client_width, geometry.client_height);
     if (first.empty()) {
       first = window;
@@ -556,7 +556,7 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
     const auto before = listing(dir);
     std::vector<std::string> env = {"HOME=" + dir.string(), "TMPDIR=" + temporary.string()};
     env.insert(env.end(), c.env.begin(), c.env.end());
-    ASSERT_NO_FATAL_FAILURE(Start(96, {96, {}, env, c.shell}));
+    ASSERT_NO_FATAL_FAILURE(Start(96, {.env = env, .shell = c.shell}));
     program->Key("space");
     ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); })) << last.Describe();
     if (c.meanwhile) c.meanwhile(*this);
