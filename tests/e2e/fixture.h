@@ -109,9 +109,13 @@ class Program : public ::testing::Test {
   // Brings the prefix's wineserver and services up on the new X server
   // with a native program, before the program under test comes: a 32-bit
   // program that has to start them itself, emulated on a busy machine, was
-  // seen to hang before it had loaded a single library.
+  // seen to hang before it had loaded a single library. What the query
+  // finds is of no use, and would only fill the test's output.
   static void StartWineSession() {
-    ASSERT_EQ(RunCommand({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
+    ASSERT_EQ(RunCommand({"sh", "-c", "exec \"$@\" >/dev/null", "sh", g_run.wine, "reg", "query",
+                          "HKCU\\Control Panel\\Desktop"},
+                         60s),
+              0)
         << "the prefix's Wine did not come up";
   }
 
