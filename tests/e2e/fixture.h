@@ -150,9 +150,7 @@ class Program : public ::testing::Test {
   // failure says which half it was.
   testing::AssertionResult HeldAndDraggedOff(const TBox& b, const std::vector<Rgb>& look,
                                              std::chrono::milliseconds timeout = kDeadline) {
-    program->MovePointer(b.mid_x(), b.mid_y());
-    program->ButtonDown();
-    const bool pressed = WaitUntil([&] { return LooksPressed(look, Look(b)); }, timeout);
+    const bool pressed = HoldUntilPressed(*program, b, look, timeout);
     program->MovePointer(geometry.client_width - 4, geometry.client_height - 4);
     program->ButtonUp();
     if (!pressed) return testing::AssertionFailure() << "the button held never looked pressed";
@@ -188,10 +186,7 @@ class Program : public ::testing::Test {
   void PressAndExpectItsMove(const TMoves& moves, TFrame& before) {
     const auto taken = std::chrono::steady_clock::now();
     const auto b = geometry.start;
-    program->MovePointer(b.mid_x(), b.mid_y());
-    program->ButtonDown();
-    ASSERT_TRUE(WaitUntil([&] { return LooksPressed(released.start, Look(b)); }, kDeadline))
-        << "Start never looked pressed";
+    ASSERT_TRUE(HoldUntilPressed(*program, b, released.start, kDeadline)) << "Start never looked pressed";
     program->ButtonUp();
     std::optional<std::chrono::steady_clock::time_point> let_go;
     ASSERT_TRUE(WaitFor([&](const TFrame& f) {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "process.h"
+
 namespace e2e {
 
 bool TFrame::Blank() const {
@@ -108,6 +110,15 @@ bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now)
         break;
       }
   return changed * 4 >= now.size();
+}
+
+bool HoldUntilPressed(TProgram& program, const TBox& button, const std::vector<Rgb>& released,
+                      std::chrono::milliseconds timeout) {
+  program.MovePointer(button.mid_x(), button.mid_y());
+  program.ButtonDown();
+  return WaitUntil(
+      [&] { return LooksPressed(released, program.Pixels(button.left, button.top, button.width, button.height)); },
+      timeout);
 }
 
 }  // namespace e2e

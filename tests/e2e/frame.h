@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -92,5 +93,12 @@ bool FirstFrameShown(const TFrame& f, const TProgram& program, const TGeometry& 
 // Whether a button's look differs plainly from `released`: a quarter of it
 // or more changes by more than a faint shade (24 levels of a channel).
 bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now);
+
+// Holds the primary mouse button down on a button until it looks pressed
+// (`released` is its look, not pressed), which it does only once the
+// program has taken the press; whether it did in time. The button is held
+// either way, for the caller to let go where it chooses.
+bool HoldUntilPressed(TProgram& program, const TBox& button, const std::vector<Rgb>& released,
+                      std::chrono::milliseconds timeout);
 
 }  // namespace e2e

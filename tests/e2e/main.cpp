@@ -40,9 +40,7 @@ int TakeScreenshot(const std::string& path, int presses) {
   const auto look = [&] { return program.Pixels(start.left, start.top, start.width, start.height); };
   const auto released = look();
   for (int n = 0; n < presses; ++n) {
-    program.MovePointer(start.mid_x(), start.mid_y());
-    program.ButtonDown();
-    const bool pressed = WaitUntil([&] { return LooksPressed(released, look()); }, 20s);
+    const bool pressed = HoldUntilPressed(program, start, released, 20s);
     program.ButtonUp();
     if (!pressed || !WaitUntil([&] { return !LooksPressed(released, look()) && frame().Painted() > 0; }, 20s)) {
       std::fprintf(stderr, "press %d of Start showed no move\n", n + 1);
