@@ -136,7 +136,7 @@ class Program : public ::testing::Test {
   // Waits for a frame that `whole` accepts; the last frame read, which is
   // the one accepted unless the time ran out, is kept in `last`.
   bool WaitFor(const std::function<bool(const TFrame&)>& whole, std::chrono::milliseconds timeout = kDeadline) {
-    return WaitUntil([&] { return whole(last = Frame()); }, timeout);
+    return WaitForFrame(*program, geometry, whole, timeout, last);
   }
 
   void Press(const TBox& b) { program->Click(b.mid_x(), b.mid_y()); }

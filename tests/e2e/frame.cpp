@@ -112,6 +112,12 @@ bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now)
   return changed * 4 >= now.size();
 }
 
+bool WaitForFrame(const TProgram& program, const TGeometry& geometry,
+                  const std::function<bool(const TFrame&)>& whole, std::chrono::milliseconds timeout,
+                  TFrame& last) {
+  return WaitUntil([&] { return whole(last = FrameOf(program, geometry)); }, timeout);
+}
+
 bool HoldUntilPressed(TProgram& program, const TBox& button, const std::vector<Rgb>& released,
                       std::chrono::milliseconds timeout) {
   program.MovePointer(button.mid_x(), button.mid_y());

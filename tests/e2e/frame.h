@@ -94,6 +94,12 @@ bool FirstFrameShown(const TFrame& f, const TProgram& program, const TGeometry& 
 // or more changes by more than a faint shade (24 levels of a channel).
 bool LooksPressed(const std::vector<Rgb>& released, const std::vector<Rgb>& now);
 
+// Waits for a frame that `whole` accepts; the last frame read, which is the
+// one accepted unless the time ran out, is kept in `last`.
+bool WaitForFrame(const TProgram& program, const TGeometry& geometry,
+                  const std::function<bool(const TFrame&)>& whole, std::chrono::milliseconds timeout,
+                  TFrame& last);
+
 // Holds the primary mouse button down on a button until it looks pressed
 // (`released` is its look, not pressed), which it does only once the
 // program has taken the press; whether it did in time. The button is held
