@@ -53,20 +53,6 @@ bool HasWindowManagerUp(Display* d) {
   return up;
 }
 
-// The first line a file comes to hold, once it holds a whole one; empty if
-// `started` ends first or the time runs out.
-std::string AwaitLine(const std::string& path, pid_t started, std::chrono::milliseconds timeout) {
-  std::string text;
-  WaitUntil(
-      [&] {
-        text = ReadFile(path);
-        return text.find('\n') != std::string::npos || HasEnded(started);
-      },
-      timeout);
-  const auto end = text.find('\n');
-  return end == std::string::npos ? std::string() : text.substr(0, end);
-}
-
 }  // namespace
 
 TXServer::TXServer(int dpi, TDesktop desktop) : desktop_(desktop) {
@@ -123,7 +109,8 @@ void TXServer::StartOpenbox() {
   const std::string log = scratch_ + "/openbox.log", ready = scratch_ + "/openbox-ready";
   pids_.push_back(Spawn({"sh", "-c", "exec openbox --startup \"touch $1\" >\"$0\" 2>&1", log, ready}, false,
                         {"DISPLAY=" + name_, "XDG_CONFIG_HOME=" + scratch_, "XDG_CACHE_HOME=" + scratch_}));
-  if (!WaitUntil([&] { return std::filesystem::exists(ready) && HasWindowManagerUp(display_); }, 20s))
+  if (!AwaitFile(ready, pids_.back(), [](const std::string&) { return true; }, 20s) ||
+      !WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
     throw std::runtime_error("openbox did not come up:\n" + ReadFile(log));
 }
 
@@ -140,17 +127,11 @@ void TXServer::StartWeston() {
                          "--width=1280", "--height=1024", "--idle-time=0", "--log=" + log},
                         true, {"DISPLAY=" + host, "XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
   const std::string marker = "xserver listening on display ";
-  std::string text;
-  if (!WaitUntil(
-          [&] {
-            text = ReadFile(log);
-            return text.find(marker) != std::string::npos || HasEnded(pids_.back());
-          },
-          20s) ||
-      text.find(marker) == std::string::npos)
-    throw std::runtime_error("weston did not come up:\n" + text);
-  const std::size_t at = text.find(marker) + marker.size();
-  name_ = text.substr(at, text.find_first_of(" \n", at) - at);
+  const auto text =
+      AwaitFile(log, pids_.back(), [&](const std::string& t) { return t.find(marker) != std::string::npos; }, 20s);
+  if (!text) throw std::runtime_error("weston did not come up:\n" + ReadFile(log));
+  const std::size_t at = text->find(marker) + marker.size();
+  name_ = text->substr(at, text->find_first_of(" \n", at) - at);
   Connect();
   if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
     throw std::runtime_error("weston's X window manager did not come up:\n" + ReadFile(log));
@@ -192,7 +173,10 @@ void TXServer::StartSway() {
                         true,
                         {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
-  name_ = AwaitLine(ready, pids_.back(), 20s);
+  // Its first line, once it holds a whole one.
+  const auto line =
+      AwaitFile(ready, pids_.back(), [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20s);
+  if (line) name_ = line->substr(0, line->find('\n'));
   if (name_.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log"));
   Connect();
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -82,6 +83,21 @@ bool HasEnded(pid_t pid) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<std::string> AwaitFile(const std::string& path, pid_t started,
+                                     const std::function<bool(const std::string&)>& holds,
+                                     std::chrono::milliseconds timeout) {
+  std::optional<std::string> found;
+  const auto look = [&] {
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return false;
+    if (std::string text = ReadFile(path); holds(text)) found = std::move(text);
+    return found.has_value();
+  };
+  // What a process wrote before it ended is looked at once more.
+  WaitUntil([&] { return look() || (HasEnded(started) && (look(), true)); }, timeout);
+  return found;
 }
 
 }  // namespace e2e

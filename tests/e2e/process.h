@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,11 @@ int RunCommand(const std::vector<std::string>& command, std::chrono::millisecond
 bool HasEnded(pid_t pid);
 
 std::string ReadFile(const std::string& path);
+
+// Waits until the file at `path` exists and `holds` accepts its text; that
+// text, or nullopt if `started` ends first or the time runs out.
+std::optional<std::string> AwaitFile(const std::string& path, pid_t started,
+                                     const std::function<bool(const std::string&)>& holds,
+                                     std::chrono::milliseconds timeout);
 
 }  // namespace e2e
