@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "process.h"
+#include "xproperty.h"
 
 namespace e2e {
 
@@ -41,16 +42,7 @@ namespace {
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
 bool HasWindowManagerUp(Display* d) {
-  Atom type;
-  int format;
-  unsigned long items, rest;
-  unsigned char* data = nullptr;
-  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  const bool up = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                                     &rest, &data) == Success &&
-                  items == 1;
-  if (data) XFree(data);
-  return up;
+  return WindowProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", "WINDOW", 1).longs.size() == 1;
 }
 
 }  // namespace

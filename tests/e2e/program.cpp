@@ -1,6 +1,5 @@
 #include "program.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -14,27 +13,14 @@
 
 #include "png.h"
 #include "process.h"
+#include "xproperty.h"
 
 namespace e2e {
 
 using namespace std::chrono_literals;
 
 namespace {
-std::string Utf8Title(Display* d, XWindow w) {
-  const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-  Atom type;
-  int format;
-  unsigned long items, rest;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &items, &rest, &data) == Success &&
-      data) {
-    title.assign(reinterpret_cast<char*>(data), items);
-    XFree(data);
-  }
-  return title;
-}
+std::string Utf8Title(Display* d, XWindow w) { return WindowProperty(d, w, "_NET_WM_NAME", "UTF8_STRING", 1024).bytes; }
 }  // namespace
 
 TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env)
@@ -256,26 +242,15 @@ void TProgram::Maximize() {
 std::string TProgram::Title() const { return Utf8Title(server_.display(), window_); }
 
 std::vector<std::pair<int, int>> TProgram::IconSizes() const {
-  Display* d = server_.display();
-  Atom type;
-  int format;
-  unsigned long items, rest;
-  unsigned char* data = nullptr;
+  // Width, height, then width x height pixels, for each icon.
+  const auto v = WindowProperty(server_.display(), window_, "_NET_WM_ICON", "CARDINAL", 1 << 20).longs;
   std::vector<std::pair<int, int>> sizes;
-  if (XGetWindowProperty(d, window_, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 20, False, XA_CARDINAL, &type,
-                         &format, &items, &rest, &data) == Success &&
-      data && format == 32) {
-    // Width, height, then width x height pixels, for each icon; Xlib hands
-    // 32-bit items over as longs.
-    const auto* v = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long i = 0; i + 2 <= items;) {
-      const unsigned long w = v[i], h = v[i + 1];
-      if (w == 0 || h == 0 || w * h > items - i - 2) break;
-      sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
-      i += 2 + w * h;
-    }
+  for (std::size_t i = 0; i + 2 <= v.size();) {
+    const unsigned long w = v[i], h = v[i + 1];
+    if (w == 0 || h == 0 || w * h > v.size() - i - 2) break;
+    sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+    i += 2 + w * h;
   }
-  if (data) XFree(data);
   return sizes;
 }
 
