@@ -2,12 +2,6 @@
 
 namespace e2e {
 
-std::optional<TProgramKind> ProgramNamed(const std::string& name) {
-  for (TProgramKind k : {TProgramKind::Linux, TProgramKind::Wine64, TProgramKind::Wine32})
-    if (name == NameOf(k)) return k;
-  return std::nullopt;
-}
-
 const char* NameOf(TProgramKind kind) {
   switch (kind) {
     case TProgramKind::Linux: return "linux";

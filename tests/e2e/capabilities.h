@@ -12,7 +12,7 @@ namespace e2e {
 // The three programs: the Linux one, the 64-bit twin under wine64, and the
 // 32-bit product under i386 Wine on qemu.
 enum class TProgramKind { Linux, Wine64, Wine32 };
-std::optional<TProgramKind> ProgramNamed(const std::string& name);
+inline constexpr TProgramKind kPrograms[] = {TProgramKind::Linux, TProgramKind::Wine64, TProgramKind::Wine32};
 const char* NameOf(TProgramKind kind);
 inline bool OnWine(TProgramKind kind) { return kind != TProgramKind::Linux; }
 

@@ -19,12 +19,6 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
-std::optional<TDesktop> DesktopNamed(const std::string& name) {
-  for (TDesktop d : kDesktops)
-    if (name == NameOf(d)) return d;
-  return std::nullopt;
-}
-
 const char* NameOf(TDesktop desktop) {
   switch (desktop) {
     case TDesktop::Bare: return "bare";

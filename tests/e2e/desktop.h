@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@ namespace e2e {
 
 enum class TDesktop { Bare, Openbox, Weston, Sway };
 inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway};
-std::optional<TDesktop> DesktopNamed(const std::string& name);
 const char* NameOf(TDesktop desktop);
 
 // One desktop, started by the constructor and ended by the destructor.

@@ -10,6 +10,7 @@
 
 #include "frame.h"
 #include "geometry.h"
+#include "named.h"
 #include "process.h"
 #include "run.h"
 #include "program.h"
@@ -75,8 +76,8 @@ int main(int argc, char** argv) {
     }
   }
   for (++i; i < argc; ++i) g_run.command.emplace_back(argv[i]);
-  const auto desktop_named = e2e::DesktopNamed(desktop);
-  const auto program_named = e2e::ProgramNamed(program);
+  const auto desktop_named = e2e::Named(e2e::kDesktops, desktop);
+  const auto program_named = e2e::Named(e2e::kPrograms, program);
   if (!desktop_named || !program_named || (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
                  "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway] [--wine=WINE] "
