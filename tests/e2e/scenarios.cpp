@@ -167,7 +167,8 @@ TEST_F(Program, OnlyThePrimaryMouseButtonPressesAButton) {
   EXPECT_EQ(program->WaitExit(kDeadline), 0);
 }
 
-// Every way there is to close the window ends the program with code 0.
+// Every way there is to close the window ends the program with code 0;
+// each way this pairing cannot take is one its record refuses, saying why.
 TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
   const struct Route {
     const char* what;
@@ -192,25 +193,36 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
       {"WM_CLOSE", {TNeed::WindowsMessages},
        [](Program&) { ASSERT_EQ(RunCommand(UnderLauncher({g_run.helper, "--close"}), 60s), 0); }},
   };
-  int tried = 0;
+  // Each route either ran and ended the program, with its exit code, or
+  // was refused by the record, with its reason.
+  struct Outcome {
+    std::optional<std::string> refused;
+    std::optional<int> code;
+  };
+  std::vector<Outcome> outcomes;
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
-    std::optional<std::string> why;
+    Outcome& outcome = outcomes.emplace_back();
     for (TNeed need : route.needs)
-      if (!why) why = Cannot({need});
-    if (why) {
-      std::printf("not here: %s: %s\n", route.what, why->c_str());
+      if (!outcome.refused) outcome.refused = Cannot({need});
+    if (outcome.refused) {
+      std::printf("not here: %s: %s\n", route.what, outcome.refused->c_str());
       continue;
     }
-    ++tried;
     ASSERT_NO_FATAL_FAILURE(Start());
     program->Key("space");  // Start has the focus: a game under way
     ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
         << "Space on Start showed no move: " << last.Describe();
     route.close(*this);
-    EXPECT_EQ(program->WaitExit(kDeadline), 0);
+    outcome.code = program->WaitExit(kDeadline);
   }
-  EXPECT_GT(tried, 0);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    SCOPED_TRACE(routes[i].what);
+    if (outcomes[i].refused)
+      EXPECT_NE(*outcomes[i].refused, "") << "refused by the record without a reason";
+    else
+      EXPECT_EQ(outcomes[i].code, 0) << "a route this pairing can do did not end the program with code 0";
+  }
 }
 
 // The keyboard works the buttons as in a dialog: Start has the focus at
