@@ -1,5 +1,8 @@
 #include "vcl/system.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <stdexcept>
 
 #include "vcl/forms.h"
@@ -15,6 +18,20 @@ int Random(int range) {
   // Linear congruential step; the high bits of the new seed choose the value.
   RandSeed = RandSeed * 134775813u + 1u;
   return static_cast<int>((std::uint64_t{RandSeed} * std::uint32_t(range)) >> 32);
+}
+
+void SayOnStderr(std::string_view text) {
+  constexpr std::string_view kName = "tsvetolov: ";
+  std::array<char, 1024> line;
+  if (kName.size() + text.size() < line.size()) {
+    char* end = std::copy(text.begin(), text.end(), std::copy(kName.begin(), kName.end(), line.begin()));
+    *end++ = '\n';
+    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), stderr);
+    return;
+  }
+  std::fwrite(kName.data(), 1, kName.size(), stderr);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fwrite("\n", 1, 1, stderr);
 }
 
 }  // namespace vcl

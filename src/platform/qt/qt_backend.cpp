@@ -20,7 +20,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -35,6 +34,7 @@
 #include "qt_graphics.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
+#include "vcl/system.h"
 #include "x11_display.h"
 
 // Xlib last: its macros (Bool, Status) would break Qt's headers.
@@ -92,7 +92,7 @@ class TQtBackend : public TBackend {
 
   void ShowMessage(const std::string& title, const std::string& text) override { RunMessageBox(title, text); }
 
-  void ReportStartupError(const std::string& text) override { std::fprintf(stderr, "tsvetolov: %s\n", text.c_str()); }
+  void ReportStartupError(const std::string& text) override { SayOnStderr(text); }
 
   // The desktop's setting first (Xft.dpi among the X resources), then the
   // X screen's own density: the logical one that the user may set, never a
@@ -147,7 +147,7 @@ class TQtBackend : public TBackend {
       try {
         if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
       } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "tsvetolov: not enough memory to %s\n", shown_ ? "go on" : "start");
+        SayOnStderr(shown_ ? "not enough memory to go on" : "not enough memory to start");
         std::_Exit(1);
       } catch (...) {
       }
@@ -319,20 +319,20 @@ class TQtBackend : public TBackend {
     // program keeps no data, so it ends at once.
     if (line.starts_with("The X11 connection broke")) {
       const char* name = std::getenv("DISPLAY");
-      std::fprintf(stderr, "tsvetolov: the display %s went away\n", x11::Printable(name ? name : "").c_str());
+      SayOnStderr("the display " + x11::Printable(name ? name : "") + " went away");
       std::_Exit(1);
     }
     // The compositor ended, or dropped the program: the same, on Wayland.
     if (line.starts_with("The Wayland connection broke")) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
-      std::fprintf(stderr, "tsvetolov: the Wayland display %s went away\n", x11::Printable(name ? name : "").c_str());
+      SayOnStderr("the Wayland display " + x11::Printable(name ? name : "") + " went away");
       std::_Exit(1);
     }
     if (type == QtFatalMsg) {
-      std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+      SayOnStderr(line);
       std::_Exit(1);
     }
-    if (!(starting_ && line.starts_with("QStandardPaths: "))) std::fprintf(stderr, "tsvetolov: %s\n", line.c_str());
+    if (!(starting_ && line.starts_with("QStandardPaths: "))) SayOnStderr(line);
   }
 
   static inline bool starting_ = false;

@@ -1,7 +1,6 @@
 // The message boxes: an exception that escaped a command, over the main
 // form, and a start-up that failed before any window existed.
-#include <cstdio>
-
+#include "vcl/system.h"
 #include "win32_backend.h"
 #include "win32_wide.h"
 
@@ -12,8 +11,7 @@ void TWin32Backend::ShowMessage(const std::string& title, const std::string& tex
 }
 
 void TWin32Backend::ReportStartupError(const std::string& text) {
-  // fputs, not fprintf: the formatted output would add a printf engine.
-  std::fputs(("tsvetolov: " + text + "\n").c_str(), stderr);
+  SayOnStderr(text);
   MessageBoxW(nullptr, Wide(text).c_str(), L"tsvetolov", MB_OK | MB_ICONERROR);
 }
 
