@@ -12,28 +12,8 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "registry.h"
 #include "virtual-keyboard-client-protocol.h"
-
-static struct wl_seat* seat;
-static struct zwp_virtual_keyboard_manager_v1* manager;
-
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                   uint32_t version) {
-  (void)data;
-  (void)version;
-  if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
-    seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-  else if (strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-    manager = wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1);
-}
-
-static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data;
-  (void)registry;
-  (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
 
 /* The key that gives a keysym at its first level, or 0. */
 static xkb_keycode_t KeyOf(struct xkb_keymap* keymap, xkb_keysym_t keysym) {
@@ -45,17 +25,10 @@ static xkb_keycode_t KeyOf(struct xkb_keymap* keymap, xkb_keysym_t keysym) {
 }
 
 int main(void) {
-  struct wl_display* display = wl_display_connect(NULL);
-  if (!display) {
-    fprintf(stderr, "keyboard: no Wayland display\n");
-    return 1;
-  }
-  wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, NULL);
-  wl_display_roundtrip(display);
-  if (!seat || !manager) {
-    fprintf(stderr, "keyboard: the compositor has no %s\n", seat ? "virtual keyboard" : "seat");
-    return 1;
-  }
+  struct Seat globals;
+  if (!ConnectToSeat(&globals, "keyboard", &zwp_virtual_keyboard_manager_v1_interface, "virtual keyboard")) return 1;
+  struct wl_display* display = globals.display;
+  struct zwp_virtual_keyboard_manager_v1* manager = globals.manager;
   struct xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
   const struct xkb_rule_names us = {"evdev", "pc105", "us", "", ""};
   struct xkb_keymap* keymap = context ? xkb_keymap_new_from_names(context, &us, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
@@ -71,7 +44,8 @@ int main(void) {
     return 1;
   }
   struct xkb_state* state = xkb_state_new(keymap);
-  struct zwp_virtual_keyboard_v1* keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, seat);
+  struct zwp_virtual_keyboard_v1* keyboard =
+      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager, globals.seat);
   zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, (uint32_t)size);
   wl_display_roundtrip(display);
   printf("ok\n");

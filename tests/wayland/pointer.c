@@ -5,45 +5,18 @@
  *   down BUTTON / up BUTTON Linux's button code (272 the primary)
  */
 #include <stdio.h>
-#include <string.h>
 #include <wayland-client.h>
 
+#include "registry.h"
 #include "virtual-pointer-client-protocol.h"
 
-static struct wl_seat* seat;
-static struct zwlr_virtual_pointer_manager_v1* manager;
-
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface,
-                   uint32_t version) {
-  (void)data;
-  (void)version;
-  if (strcmp(interface, wl_seat_interface.name) == 0 && !seat)
-    seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
-  else if (strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
-    manager = wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1);
-}
-
-static void global_remove(void* data, struct wl_registry* registry, uint32_t name) {
-  (void)data;
-  (void)registry;
-  (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
-
 int main(void) {
-  struct wl_display* display = wl_display_connect(NULL);
-  if (!display) {
-    fprintf(stderr, "pointer: no Wayland display\n");
-    return 1;
-  }
-  wl_registry_add_listener(wl_display_get_registry(display), &registry_listener, NULL);
-  wl_display_roundtrip(display);
-  if (!seat || !manager) {
-    fprintf(stderr, "pointer: the compositor has no %s\n", seat ? "virtual pointer" : "seat");
-    return 1;
-  }
-  struct zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, seat);
+  struct Seat globals;
+  if (!ConnectToSeat(&globals, "pointer", &zwlr_virtual_pointer_manager_v1_interface, "virtual pointer")) return 1;
+  struct wl_display* display = globals.display;
+  struct zwlr_virtual_pointer_manager_v1* manager = globals.manager;
+  struct zwlr_virtual_pointer_v1* pointer =
+      zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager, globals.seat);
   wl_display_roundtrip(display);
   printf("ok\n");
   fflush(stdout);
