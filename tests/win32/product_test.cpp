@@ -15,6 +15,7 @@
 #include "moves.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,43 @@ HWND MainWindow(DWORD process) {
     if (!search.found) Sleep(50);
   }
   return search.found;
+}
+
+// One run of the program, started as a starter starts it.
+struct Product {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;  // its main window, once shown; nullptr if it never was
+};
+
+// Starts the program, with `show` as the starter's show state if one is
+// given, and waits for its main window; nullopt if it did not start.
+std::optional<Product> StartProduct(const std::wstring& exe, std::optional<WORD> show) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (show) {
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = *show;
+  }
+  Product product;
+  std::wstring command = L"\"" + exe + L"\"";
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                      &product.process))
+    return std::nullopt;
+  product.window = MainWindow(product.process.dwProcessId);
+  return product;
+}
+
+// Waits for a run to end, ends it if it has not within 30 s, and lets its
+// handles go; its exit code if it ended by itself.
+std::optional<DWORD> EndOf(const Product& product) {
+  const HANDLE process = product.process.hProcess;
+  const bool ended = WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+  if (!ended) TerminateProcess(process, 1);
+  DWORD code = 1;
+  GetExitCodeProcess(process, &code);
+  CloseHandle(product.process.hThread);
+  CloseHandle(process);
+  return ended ? std::optional<DWORD>(code) : std::nullopt;
 }
 
 // The events a screen reader hears of the program's windows, out of
@@ -196,19 +234,12 @@ constexpr ShowCase kCases[] = {
 
 void Run(const std::wstring& exe, const ShowCase& c, bool press) {
   const std::string what = std::string(c.what) + ": ";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  if (c.use_show_window) {
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = c.show;
-  }
-  PROCESS_INFORMATION pi{};
-  std::wstring command = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+  const auto product = StartProduct(exe, c.use_show_window ? std::optional<WORD>(c.show) : std::nullopt);
+  if (!product) {
     Check(false, what + "the program starts");
     return;
   }
-  const HWND window = MainWindow(pi.dwProcessId);
+  const HWND window = product->window;
   Check(window != nullptr, what + "its window shows");
   if (window) {
     Sleep(500);  // the window system settles the activation
@@ -226,7 +257,7 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
     Sleep(500);
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
-    GetGUIThreadInfo(pi.dwThreadId, &thread);
+    GetGUIThreadInfo(product->process.dwThreadId, &thread);
     Check(thread.hwndFocus && TextOf(thread.hwndFocus) == "Старт",
           what + "Start has the focus once restored (focus on '" + TextOf(thread.hwndFocus) + "')");
 
@@ -238,7 +269,7 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
       for (HWND b : Children(window, L"Button"))
         if (TextOf(b) == "Старт") start = b;
       Check(start != nullptr, what + "Start is a button window");
-      if (start && labels.size() == 1) Presses(what, pi.dwProcessId, start, labels[0]);
+      if (start && labels.size() == 1) Presses(what, product->process.dwProcessId, start, labels[0]);
       std::string captions;
       for (HWND panel : Children(window, L"TsvetolovPanel"))
         for (HWND caption : Children(panel, L"Static")) captions += TextOf(caption) + ";";
@@ -247,13 +278,9 @@ void Run(const std::wstring& exe, const ShowCase& c, bool press) {
     }
     PostMessageW(window, WM_CLOSE, 0, 0);
   }
-  DWORD code = 1;
-  const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
-  if (!ended) TerminateProcess(pi.hProcess, 1);
-  GetExitCodeProcess(pi.hProcess, &code);
-  Check(ended && code == 0, what + "WM_CLOSE ends the program with code 0 (" + std::to_string(code) + ")");
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  const auto code = EndOf(*product);
+  Check(code == 0u, what + "WM_CLOSE ends the program with code 0 (" +
+                        (code ? std::to_string(*code) : std::string("still running after 30 s")) + ")");
 }
 
 // The desktop's colours for one run, set as a high-contrast scheme would
@@ -368,15 +395,12 @@ void Colours(const std::wstring& exe) {
   Check(high_contrast.set(), "colours: the desktop's face and text colours are set to black and white");
   for (const LiveChange& change : kLiveChanges) {
     const std::string what = std::string("colours, ") + change.what + ": ";
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + exe + L"\"";
-    if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    const auto product = StartProduct(exe, std::nullopt);
+    if (!product) {
       Check(false, what + "the program starts");
       return;
     }
-    const HWND window = MainWindow(pi.dwProcessId);
+    const HWND window = product->window;
     Check(window != nullptr, what + "its window shows");
     if (window) {
       // Surfaces the program paints in the face colour: the form beside
@@ -394,7 +418,7 @@ void Colours(const std::wstring& exe) {
       };
       Check(surfaces.size() == 3, what + "the form, the move text and the panel are found");
       // Once the focus is on Start, the window is up and done with starting.
-      const std::string focus = FocusOnceStart(pi.dwThreadId);
+      const std::string focus = FocusOnceStart(product->process.dwThreadId);
       Check(focus == "Старт", what + "Start has the focus (focus on '" + focus + "')");
       bool ok = PixelsBecome(surfaces, [](std::size_t, COLORREF c) { return c == kBlack; });
       Check(ok, what + "the face colour set before start is painted, read" + pixels());
@@ -410,11 +434,7 @@ void Colours(const std::wstring& exe) {
                     Rgb(GetSysColor(COLOR_BTNFACE)).c_str(), pixels().c_str());
       PostMessageW(window, WM_CLOSE, 0, 0);
     }
-    const bool ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(pi.hProcess, 1);
-    Check(ended, what + "WM_CLOSE ends the program");
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    Check(EndOf(*product).has_value(), what + "WM_CLOSE ends the program");
   }
 }
 
