@@ -38,7 +38,7 @@ python3 bench/wayland_startup.py "$PWD/build/linux/tsvetolov" "$runs"
 echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"
 prefix=$out/wineprefix
-tests/wine_prefix.sh create "$prefix" >/dev/null 2>&1
+tests/wine/prefix.sh create "$prefix" >/dev/null 2>&1
 wine=/usr/lib/wine/wine64
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$out/startup_bench" "$runs" "program=$wine $PWD/build/win64/tsvetolov.exe" "floor=$wine $out/floor_win64.exe" \
@@ -46,11 +46,11 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 echo
 echo "== The 32-bit product under i386 Wine on qemu: information only, emulation says nothing of real hardware"
-if tests/i386_run.sh --check; then
-  "$out/startup_bench" 3 "program=$PWD/tests/i386_run.sh /usr/lib/wine/wine $PWD/build/win32/tsvetolov.exe" \
+if tests/wine/i386_run.sh --check; then
+  "$out/startup_bench" 3 "program=$PWD/tests/wine/i386_run.sh /usr/lib/wine/wine $PWD/build/win32/tsvetolov.exe" \
     2>/dev/null
 fi
-tests/wine_prefix.sh stop "$prefix"
+tests/wine/prefix.sh stop "$prefix"
 
 echo
 echo "== Executables (bytes)"

@@ -35,7 +35,7 @@ if [ "${1:-}" != "--linux" ]; then
   lean="$lean grim"
   packages="$packages libxkbcommon-dev"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
-  # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
+  # the 64-bit one natively, the 32-bit one under qemu (tests/wine/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
   packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
   # Installing and packaging (the Debian source package), and their checks
