@@ -37,10 +37,12 @@ python3 bench/wayland_startup.py "$PWD/build/linux/tsvetolov" "$runs"
 
 echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"
-prefix=$out/wineprefix
-tests/wine/prefix.sh create "$prefix" >/dev/null 2>&1
+tree=$out
+set -a
+. tests/wine/env.sh
+set +a
+tests/wine/prefix.sh create "$out" >/dev/null 2>&1
 wine=/usr/lib/wine/wine64
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$out/startup_bench" "$runs" "program=$wine $PWD/build/win64/tsvetolov.exe" "floor=$wine $out/floor_win64.exe" \
   2>/dev/null
 
@@ -50,7 +52,7 @@ if tests/wine/i386_run.sh --check; then
   "$out/startup_bench" 3 "program=$PWD/tests/wine/i386_run.sh /usr/lib/wine/wine $PWD/build/win32/tsvetolov.exe" \
     2>/dev/null
 fi
-tests/wine/prefix.sh stop "$prefix"
+tests/wine/prefix.sh stop "$out"
 
 echo
 echo "== Executables (bytes)"

@@ -1,13 +1,17 @@
 #!/bin/sh
-# A Wine prefix of the build tree's own for the end-to-end tests:
-#   prefix.sh create DIR   makes it (once) without any questions
-#   prefix.sh stop DIR     ends its wineserver
+# The Wine prefix of a tree's own (env.sh says where) for the end-to-end
+# tests:
+#   prefix.sh create TREE   makes it (once) without any questions
+#   prefix.sh stop TREE     ends its wineserver
 # Where this machine can run i386 code (i386_run.sh), the prefix is made
 # there, so that it holds the 32-bit system too and serves both Windows
 # builds; a prefix made outside has an empty syswow64.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-export WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+tree=$2
+set -a
+. "$here/env.sh"
+set +a
 case "$1" in
   create)
     run=""
