@@ -79,7 +79,7 @@ fi
 
 for preset in $presets; do
   if [ "$preset" = linux ]; then
-    cmake --preset linux -DBUILD_TESTING=$testing
+    cmake --preset linux -DBUILD_TESTING=$testing -DTSV_BENCH=$testing
   else
     cmake --preset "$preset"
   fi
