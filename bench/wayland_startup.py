@@ -13,7 +13,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "desktop"))
 from wayland_native_check import Sway, wait_for  # noqa: E402
 
 WHITE = b"\xff\xff\xff" * 8  # a run of white pixels, which only the circles have

@@ -5,18 +5,24 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-# The Linux program: Qt 6 Widgets, and its X11 and Wayland platform
-# plugins, which no library that the program links names
-packages="cmake g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxcb1-dev libfontconfig-dev libfreetype-dev"
-packages="$packages libwayland-dev pkgconf"
-packages="$packages fonts-dejavu-core librsvg2-bin python3"
+# The packages that a field of debian/control names, without versions and
+# substitutions. debhelper-compat is debhelper's, which only the package's
+# checks need (below).
+control() {
+  awk -v field="$1" '/^[^ \t]/ { on = index($0, field ":") == 1; if (on) sub("^[^:]*:", "") } on' debian/control |
+    tr ',' '\n' | sed 's/([^)]*)//; s/[[:space:]]//g' | grep -v -e '^$' -e '^\$' -e '^debhelper-compat$'
+}
+# The Linux program: what the Debian package builds it with, and what it
+# needs to run: Qt's X11 and Wayland platform plugins, which no library
+# that the program links names, and the faces
+packages="g++ $(control Build-Depends) $(control Depends) $(control Recommends)"
 # Hardened with the distribution's flags (dpkg-buildflags), timed by the commit
 packages="$packages dpkg-dev git"
 presets="linux"
 testing=OFF
 if [ "${1:-}" != "--linux" ]; then
   # Its tests
-  packages="$packages libgtest-dev libx11-dev libxtst-dev xvfb xauth"
+  packages="$packages libgtest-dev libxtst-dev xvfb xauth"
   # A face without Cyrillic that fontconfig prefers under Chinese and
   # Japanese locales, as many desktops have it
   packages="$packages fonts-droid-fallback"
@@ -29,7 +35,7 @@ if [ "${1:-}" != "--linux" ]; then
   lean="$lean grim"
   packages="$packages libxkbcommon-dev"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
-  # the 64-bit one natively, the 32-bit one under qemu (tests/i386_run.sh)
+  # the 64-bit one natively, the 32-bit one under qemu (tests/wine/i386_run.sh)
   packages="$packages g++-mingw-w64-i686-win32 g++-mingw-w64-x86-64-win32 python3-pefile"
   packages="$packages wine wine64 fonts-wine qemu-user-static wine32:i386 wine32-preloader:i386"
   # Installing and packaging (the Debian source package), and their checks
@@ -73,7 +79,7 @@ fi
 
 for preset in $presets; do
   if [ "$preset" = linux ]; then
-    cmake --preset linux -DBUILD_TESTING=$testing
+    cmake --preset linux -DBUILD_TESTING=$testing -DTSV_BENCH=$testing
   else
     cmake --preset "$preset"
   fi

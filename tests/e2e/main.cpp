@@ -87,12 +87,6 @@ int main(int argc, char** argv) {
   }
   g_run.desktop = *desktop_named;
   g_run.program = *program_named;
-  // Under Wine: none of its chatter, and no offer to install Mono or Gecko
-  // into the prefix, unless the caller says otherwise.
-  if (e2e::OnWine(g_run.program)) {
-    setenv("WINEDEBUG", "-all", 0);
-    setenv("WINEDLLOVERRIDES", "mscoree,mshtml=", 0);
-  }
   // Window titles are decoded from X's encodings into UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // A check that says whether this machine can run the program at all; if

@@ -88,7 +88,7 @@ case "$what" in
     symbols=$scratch/root/usr/lib/debug/.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-).debug
     has "$symbols"
     readelf -S "$program" | grep -q '\.symtab\|\.debug_' && fail "the packaged program has symbols"
-    /usr/bin/python3 "$src/tests/hardening_units.py" "$scratch/tsvetolov" "$scratch/tsvetolov/obj-x86_64-linux-gnu" \
+    /usr/bin/python3 "$src/tests/release/hardened_units_check.py" "$scratch/tsvetolov" "$scratch/tsvetolov/obj-x86_64-linux-gnu" \
       "$symbols"
     # Unpacked into a scratch root, the program starts and shows its window.
     "$e2e" --gtest_filter=Program.StartsWithAnEmptyMoveTextAndFourWhiteCirclesOutlinedInBlack -- "$program"

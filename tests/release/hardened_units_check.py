@@ -5,7 +5,7 @@ program, the class layer with its backend, the generated layout and icons,
 main) carry the distribution's hardening flags, and so does the producer
 that the debug information records for each of those units.
 
-    hardening_units.py SOURCE_DIR BUILD_DIR [DEBUG_FILE]
+    hardened_units_check.py SOURCE_DIR BUILD_DIR [DEBUG_FILE]
 
 DEBUG_FILE is the program's separate debug information, BUILD_DIR's
 tsvetolov.debug unless given (a Debian build keeps it in -dbgsym).

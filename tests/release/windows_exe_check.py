@@ -4,7 +4,7 @@ had since XP, is hardened as Windows programs are, keeps its symbols in a
 file beside it, and carries the manifest and the 32 x 32, 32-bit icon that
 the program declares to the system, and says what it is: the version
 resource, in Russian, with the project's version, as the manifest has it.
-    check_exe.py EXE i386|x86-64 VERSION"""
+    windows_exe_check.py EXE i386|x86-64 VERSION"""
 import pathlib
 import struct
 import sys
