@@ -163,7 +163,14 @@ void TXServer::StartSway() {
   const auto line =
       AwaitFile(ready, pids_.back(), [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20s);
   if (line) name_ = line->substr(0, line->find('\n'));
-  if (name_.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log"));
+  if (name_.empty()) {
+    // Which of sway, its Xwayland and its start-up command were still
+    // there, and what each waited on, says where the start stopped.
+    const std::string processes = scratch_ + "/processes";
+    RunCommand({"sh", "-c", "exec ps -u nobody -o pid,ppid,stat,etime,wchan:24,args >\"$0\" 2>&1", processes}, 10s);
+    throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log") + "its processes:\n" +
+                             ReadFile(processes));
+  }
   Connect();
 }
 
