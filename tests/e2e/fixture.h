@@ -65,6 +65,9 @@ class Program : public ::testing::Test {
   void Start(int dpi, const Options& options, std::optional<int> wine_dpi = std::nullopt) {
     geometry = TGeometry(dpi);
     program.reset();
+    // The desktop before goes first: two compositors at once, each with
+    // its Xwayland, are twice the load on a small machine, for nothing.
+    server.reset();
     if (OnWine(g_run.program)) EndWineSession();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
     if (!options.resources.empty()) server->SetResources(options.resources);
