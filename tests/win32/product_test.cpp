@@ -88,8 +88,9 @@ struct Product {
 };
 
 // Starts the program, with `show` as the starter's show state if one is
-// given, and waits for its main window; nullopt if it did not start.
-std::optional<Product> StartProduct(const std::wstring& exe, std::optional<WORD> show) {
+// given, and waits for its main window; checks, under `what`, that it
+// started and that its window showed. nullopt if it did not start.
+std::optional<Product> StartProduct(const std::wstring& exe, std::optional<WORD> show, const std::string& what) {
   STARTUPINFOW si{};
   si.cb = sizeof si;
   if (show) {
@@ -99,9 +100,12 @@ std::optional<Product> StartProduct(const std::wstring& exe, std::optional<WORD>
   Product product;
   std::wstring command = L"\"" + exe + L"\"";
   if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
-                      &product.process))
+                      &product.process)) {
+    Check(false, what + "the program starts");
     return std::nullopt;
+  }
   product.window = MainWindow(product.process.dwProcessId);
+  Check(product.window != nullptr, what + "its window shows");
   return product;
 }
 
@@ -234,13 +238,9 @@ constexpr ShowCase kCases[] = {
 
 void Run(const std::wstring& exe, const ShowCase& c, bool press) {
   const std::string what = std::string(c.what) + ": ";
-  const auto product = StartProduct(exe, c.use_show_window ? std::optional<WORD>(c.show) : std::nullopt);
-  if (!product) {
-    Check(false, what + "the program starts");
-    return;
-  }
+  const auto product = StartProduct(exe, c.use_show_window ? std::optional<WORD>(c.show) : std::nullopt, what);
+  if (!product) return;
   const HWND window = product->window;
-  Check(window != nullptr, what + "its window shows");
   if (window) {
     Sleep(500);  // the window system settles the activation
     WINDOWPLACEMENT placement{};
@@ -395,13 +395,9 @@ void Colours(const std::wstring& exe) {
   Check(high_contrast.set(), "colours: the desktop's face and text colours are set to black and white");
   for (const LiveChange& change : kLiveChanges) {
     const std::string what = std::string("colours, ") + change.what + ": ";
-    const auto product = StartProduct(exe, std::nullopt);
-    if (!product) {
-      Check(false, what + "the program starts");
-      return;
-    }
+    const auto product = StartProduct(exe, std::nullopt, what);
+    if (!product) return;
     const HWND window = product->window;
-    Check(window != nullptr, what + "its window shows");
     if (window) {
       // Surfaces the program paints in the face colour: the form beside
       // the move text, the move text while it is empty, and the panel
