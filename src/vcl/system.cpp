@@ -1,6 +1,6 @@
 #include "vcl/system.h"
 
-#include <algorithm>
+#include <cstring>
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -24,9 +24,11 @@ void SayOnStderr(std::string_view text) {
   constexpr std::string_view kName = "tsvetolov: ";
   std::array<char, 1024> line;
   if (kName.size() + text.size() < line.size()) {
-    char* end = std::copy(text.begin(), text.end(), std::copy(kName.begin(), kName.end(), line.begin()));
-    *end++ = '\n';
-    std::fwrite(line.data(), 1, static_cast<std::size_t>(end - line.data()), stderr);
+    // memcpy, which the fortified build checks against the buffer's size.
+    std::memcpy(line.data(), kName.data(), kName.size());
+    std::memcpy(line.data() + kName.size(), text.data(), text.size());
+    line[kName.size() + text.size()] = '\n';
+    std::fwrite(line.data(), 1, kName.size() + text.size() + 1, stderr);
     return;
   }
   std::fwrite(kName.data(), 1, kName.size(), stderr);
