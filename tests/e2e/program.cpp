@@ -108,11 +108,13 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
 // focuses the window as a window manager would. Then gives the program a
 // moment to take the focus before any input arrives.
 void TProgram::Focus() {
+  // Sway has sent the keyboard's enter once it shows the focus there, and
+  // every key after it comes on the same connection, so no moment is
+  // needed for the program to take it.
   if (sway_) {
     const auto focused = [&] { return View().focused; };
     if (!WaitUntil(focused, 1s)) sway_->Command("[con_id=" + std::to_string(window_) + "] focus");
-    WaitUntil(focused, 1s);
-    std::this_thread::sleep_for(300ms);
+    if (!WaitUntil(focused, 5s)) throw std::runtime_error("sway never gave the program's window the focus");
     return;
   }
   Display* d = server_.display();
