@@ -37,8 +37,12 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::Maximized:
       if (desktop == TDesktop::Bare) return "a bare server has no window manager to maximise a window";
       if (desktop == TDesktop::Sway)
-        return std::string("sway has no maximised state: a window is tiled, floating or full-screen, and ") +
+        return std::string("sway has no maximised state: a window is tiled, floating or full-screen (which is tried), "
+                           "and ") +
                (native ? "xdg_toplevel's set_maximized changes nothing" : "_NET_WM_STATE_MAXIMIZED_* is ignored");
+      return std::nullopt;
+    case TNeed::FullScreen:
+      if (desktop == TDesktop::Bare) return "a bare server has no window manager to put a window full screen";
       return std::nullopt;
     case TNeed::ScreenDensity:
       if (native) return "a Wayland client has no X screen: the output's scale sizes it, as the native check tries";

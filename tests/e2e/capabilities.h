@@ -23,6 +23,7 @@ enum class TNeed {
   WindowsMessages,   // a Windows program's own messages, such as WM_CLOSE
   MovedOnRequest,    // the desktop moves a window where its client asks
   Maximized,         // the desktop maximises a window asked to through _NET_WM_STATE
+  FullScreen,        // the desktop puts a window full screen when asked, and back
   ScreenDensity,     // the X screen's density reaches the program
   ResourceDensity,   // Xft.dpi in the X resources reaches the program
   ToolkitFiles,      // the toolkit's own files in the home can be tried

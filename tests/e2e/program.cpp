@@ -288,6 +288,13 @@ XWindow TProgram::GoneWindow() const {
   return w;
 }
 
+void TProgram::FullScreen(bool on) {
+  if (sway_) return sway_->Command("[con_id=" + std::to_string(window_) + "] fullscreen " + (on ? "enable" : "disable"));
+  SendMessage("_NET_WM_STATE",
+              {on ? 1 : 0, static_cast<long>(XInternAtom(server_.display(), "_NET_WM_STATE_FULLSCREEN", False)), 0, 1},
+              true);
+}
+
 void TProgram::Maximize() {
   if (sway_) XOnly("_NET_WM_STATE");
   Display* d = server_.display();

@@ -72,6 +72,9 @@ class TProgram {
   void Move(int x, int y);
   // Asks the window manager to maximise the window (EWMH _NET_WM_STATE).
   void Maximize();
+  // Asks the window manager to put the window full screen, or back (EWMH
+  // _NET_WM_STATE); sway, for a Wayland client.
+  void FullScreen(bool on);
 
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;
