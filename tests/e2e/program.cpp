@@ -113,7 +113,7 @@ void TProgram::Focus() {
   // needed for the program to take it.
   if (sway_) {
     const auto focused = [&] { return View().focused; };
-    if (!WaitUntil(focused, 1s)) sway_->Command("[con_id=" + std::to_string(window_) + "] focus");
+    if (!WaitUntil(focused, 1s)) sway_->Command(Criteria() + "focus");
     if (!WaitUntil(focused, 5s)) throw std::runtime_error("sway never gave the program's window the focus");
     return;
   }
@@ -140,6 +140,8 @@ void TProgram::Focus() {
 void TProgram::Sync() const {
   if (!sway_) XSync(server_.display(), False);
 }
+
+std::string TProgram::Criteria() const { return "[con_id=" + std::to_string(window_) + "] "; }
 
 TView TProgram::View() const {
   for (const TView& v : sway_->Views())
@@ -275,7 +277,7 @@ void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool
 }
 
 void TProgram::RequestClose() {
-  if (sway_) return sway_->Command("[con_id=" + std::to_string(window_) + "] kill");
+  if (sway_) return sway_->Command(Criteria() + "kill");
   SendMessage("WM_PROTOCOLS", {static_cast<long>(XInternAtom(server_.display(), "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
@@ -289,7 +291,7 @@ XWindow TProgram::GoneWindow() const {
 }
 
 void TProgram::FullScreen(bool on) {
-  if (sway_) return sway_->Command("[con_id=" + std::to_string(window_) + "] fullscreen " + (on ? "enable" : "disable"));
+  if (sway_) return sway_->Command(Criteria() + "fullscreen " + (on ? "enable" : "disable"));
   SendMessage("_NET_WM_STATE",
               {on ? 1 : 0, static_cast<long>(XInternAtom(server_.display(), "_NET_WM_STATE_FULLSCREEN", False)), 0, 1},
               true);
@@ -336,7 +338,7 @@ void TProgram::Resize(int width, int height) {
   // Sway sizes the whole container, its border and title bar with it.
   if (sway_) {
     const TView v = View();
-    return sway_->Command("[con_id=" + std::to_string(window_) + "] resize set width " +
+    return sway_->Command(Criteria() + "resize set width " +
                           std::to_string(width + v.frame_width) + " px height " + std::to_string(height + v.frame_height) +
                           " px");
   }

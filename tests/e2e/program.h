@@ -102,8 +102,10 @@ class TProgram {
   void Focus();
   void Origin(int& x, int& y) const;
   void Sync() const;
-  // The window as sway shows it now.
+  // The window as sway shows it now, and the criteria of sway's commands
+  // that name it.
   TView View() const;
+  std::string Criteria() const;
 
   TXServer& server_;
   TSway* sway_;  // for a Wayland client

@@ -121,37 +121,39 @@ TSway::TSway(const std::string& runtime, pid_t sway, const std::string& log, con
       },
       20s);
   if (!up || socket_.empty() || ipc.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(log));
-  ipc_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, ipc.c_str(), sizeof address.sun_path - 1);
-  // Sway listens once the socket's file is there, but the file may be
-  // seen a moment before.
-  if (ipc_ < 0 || !WaitUntil([&] { return connect(ipc_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; }, 5s))
-    throw std::runtime_error("cannot reach sway's IPC at " + ipc);
-  const TJson outputs = ParseJson(Ipc(3, ""));  // GET_OUTPUTS
-  if (outputs.items.empty()) throw std::runtime_error("sway has no output");
-  const TJson& rect = outputs.items.front()["rect"];
-  output_width_ = rect["x"].Int() + rect["width"].Int();
-  output_height_ = rect["y"].Int() + rect["height"].Int();
-  // The program and the devices find the display here; no X server is.
-  setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-  unsetenv("DISPLAY");
   try {
+    ipc_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, ipc.c_str(), sizeof address.sun_path - 1);
+    // Sway listens once the socket's file is there, but the file may be
+    // seen a moment before.
+    if (ipc_ < 0 ||
+        !WaitUntil([&] { return connect(ipc_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; }, 5s))
+      throw std::runtime_error("cannot reach sway's IPC at " + ipc);
+    const TJson outputs = ParseJson(Ipc(3, ""));  // GET_OUTPUTS
+    if (outputs.items.empty()) throw std::runtime_error("sway has no output");
+    const TJson& rect = outputs.items.front()["rect"];
+    output_width_ = rect["x"].Int() + rect["width"].Int();
+    output_height_ = rect["y"].Int() + rect["height"].Int();
+    // The program and the devices find the display here; no X server is.
+    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+    unsetenv("DISPLAY");
     keyboard_ = StartDevice(devices.keyboard);
     pointer_ = StartDevice(devices.pointer);
   } catch (...) {
-    StopDevice(keyboard_);
-    StopDevice(pointer_);
-    close(ipc_);
+    Release();
     throw;
   }
 }
 
-TSway::~TSway() {
+TSway::~TSway() { Release(); }
+
+void TSway::Release() {
   StopDevice(keyboard_);
   StopDevice(pointer_);
   if (ipc_ >= 0) close(ipc_);
+  ipc_ = -1;
 }
 
 std::string TSway::Ipc(std::uint32_t type, const std::string& payload) {

@@ -68,6 +68,8 @@ class TSway {
   void Say(TDevice& device, const std::string& line);
   void Answered(TDevice& device);
   static void StopDevice(TDevice& device);
+  // Ends the devices and the IPC connection.
+  void Release();
 
   std::string socket_;
   int ipc_ = -1;
