@@ -11,9 +11,9 @@ using namespace e2e;
 
 namespace {
 
-// Full screen the window grows past the layout's size both ways and
-// nothing inside moves; back, it has the layout's size again, with the
-// frame as it was.
+// Full screen, as the desktop says, the window grows past the layout's
+// size both ways and nothing inside moves; back, it has the layout's size
+// again, with the frame as it was.
 TEST_F(Program, FullScreenAndBackMovesNothing) {
   if (auto why = Cannot({TNeed::FullScreen})) GTEST_SKIP() << *why;
   Start();
@@ -23,18 +23,24 @@ TEST_F(Program, FullScreenAndBackMovesNothing) {
   const auto frame = last;
   program->FullScreen(true);
   ASSERT_TRUE(WaitUntil(
-      [&] { return program->client_width() > geometry.client_width && program->client_height() > geometry.client_height; },
+      [&] {
+        return program->IsFullScreen() && program->client_width() > geometry.client_width &&
+               program->client_height() > geometry.client_height;
+      },
       kDeadline))
-      << "the window was not put full screen: " << program->client_width() << " x " << program->client_height();
+      << "the window was not put full screen: " << program->client_width() << " x " << program->client_height()
+      << (program->IsFullScreen() ? ", full screen as the desktop says" : ", not full screen as the desktop says");
   EXPECT_TRUE(WaitFor([&](const TFrame& f) { return f == frame; })) << "full screen moved something: " << last.Describe();
   program->FullScreen(false);
   ASSERT_TRUE(WaitUntil(
       [&] {
-        return program->client_width() == geometry.client_width && program->client_height() == geometry.client_height;
+        return !program->IsFullScreen() && program->client_width() == geometry.client_width &&
+               program->client_height() == geometry.client_height;
       },
       kDeadline))
       << "the window did not come back from full screen: " << program->client_width() << " x "
-      << program->client_height();
+      << program->client_height()
+      << (program->IsFullScreen() ? ", full screen as the desktop says" : ", not full screen as the desktop says");
   EXPECT_TRUE(WaitFor([&](const TFrame& f) { return f == frame; }))
       << "back from full screen, something moved: " << last.Describe();
 }

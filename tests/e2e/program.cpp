@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -295,6 +296,13 @@ void TProgram::FullScreen(bool on) {
   SendMessage("_NET_WM_STATE",
               {on ? 1 : 0, static_cast<long>(XInternAtom(server_.display(), "_NET_WM_STATE_FULLSCREEN", False)), 0, 1},
               true);
+}
+
+bool TProgram::IsFullScreen() const {
+  if (sway_) return View().full_screen;
+  Display* d = server_.display();
+  const auto states = WindowProperty(d, window_, "_NET_WM_STATE", "ATOM", 32).longs;
+  return std::find(states.begin(), states.end(), XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)) != states.end();
 }
 
 void TProgram::Maximize() {

@@ -75,6 +75,8 @@ class TProgram {
   // Asks the window manager to put the window full screen, or back (EWMH
   // _NET_WM_STATE); sway, for a Wayland client.
   void FullScreen(bool on);
+  // Whether the window manager, or sway, has the window full screen.
+  bool IsFullScreen() const;
 
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;

@@ -98,6 +98,7 @@ void CollectViews(const TJson& node, std::vector<TView>& views) {
     v.frame_height = rect["height"].Int() - v.height + node["deco_rect"]["height"].Int();
     v.focused = node["focused"].boolean;
     v.visible = node["visible"].boolean;
+    v.full_screen = node["fullscreen_mode"].number != 0;
     v.pid = static_cast<pid_t>(node["pid"].number);
     views.push_back(v);
   }

@@ -23,7 +23,7 @@ struct TView {
   int x = 0, y = 0, width = 0, height = 0;
   // What sway's border and title bar add to the client area's size.
   int frame_width = 0, frame_height = 0;
-  bool focused = false, visible = false;
+  bool focused = false, visible = false, full_screen = false;
   pid_t pid = 0;
 };
 
