@@ -13,33 +13,44 @@ const char* NameOf(TProgramKind kind) {
 
 bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) { return OnWine(kind) && desktop == TDesktop::Weston; }
 
-std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed need, std::optional<bool> clicks_tried) {
+std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient client, TNeed need,
+                                  std::optional<bool> clicks_tried) {
   const bool wine = OnWine(kind);
   const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway;
+  const bool native = client == TClient::Wayland;
+  const std::string name = NameOf(desktop);
   switch (need) {
     case TNeed::WindowKeys:
       // Under Wine they are the window's own; on Linux, the window
-      // manager's, and only openbox binds them.
+      // manager's or the compositor's, and only openbox binds them.
       if (wine || desktop == TDesktop::Openbox) return std::nullopt;
+      if (native) return "Alt+F4 and the window menu belong to the compositor, and " + name + " binds neither";
       return std::string("Alt+F4 and the window menu belong to the window manager, and ") +
-             (desktop == TDesktop::Bare ? "a bare server has none" : std::string(NameOf(desktop)) + " binds neither");
+             (desktop == TDesktop::Bare ? "a bare server has none" : name + " binds neither");
     case TNeed::WindowsMessages:
       if (wine) return std::nullopt;
       return "a Linux program has no Windows messages";
     case TNeed::MovedOnRequest:
+      if (native) return "a Wayland client cannot place its window: " + name + " does, so two copies overlap";
       if (!wayland) return std::nullopt;
-      return std::string(NameOf(desktop)) + " places X windows itself and moves none on request, so two copies overlap";
+      return name + " places X windows itself and moves none on request, so two copies overlap";
     case TNeed::Maximized:
       if (desktop == TDesktop::Bare) return "a bare server has no window manager to maximise a window";
       if (desktop == TDesktop::Sway)
-        return "sway has no maximised state: a window is tiled, floating or full-screen, and "
-               "_NET_WM_STATE_MAXIMIZED_* is ignored";
+        return std::string("sway has no maximised state: a window is tiled, floating or full-screen (which is tried), "
+                           "and ") +
+               (native ? "xdg_toplevel's set_maximized changes nothing" : "_NET_WM_STATE_MAXIMIZED_* is ignored");
+      return std::nullopt;
+    case TNeed::FullScreen:
+      if (desktop == TDesktop::Bare) return "a bare server has no window manager to put a window full screen";
       return std::nullopt;
     case TNeed::ScreenDensity:
+      if (native) return "a Wayland client has no X screen: the output's scale sizes it, as the native check tries";
       if (wine) return std::nullopt;  // Wine's comes from the prefix, which the scenario sets
       if (!wayland) return std::nullopt;
-      return std::string(NameOf(desktop)) + "'s Xwayland keeps a screen of 96 dpi; there Xft.dpi sets the density";
+      return name + "'s Xwayland keeps a screen of 96 dpi; there Xft.dpi sets the density";
     case TNeed::ResourceDensity:
+      if (native) return "Xft.dpi is an X resource, and a Wayland client reads none";
       if (!wine) return std::nullopt;
       return "Wine takes its density from the prefix, not from the X resources";
     case TNeed::ToolkitFiles:
@@ -49,8 +60,16 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed nee
       if (!wine) return std::nullopt;
       return "a Windows program draws with the faces of Wine's prefix, named by the program, whatever the locale";
     case TNeed::XConnection:
+      if (native) return "a Wayland client has no connection to an X server";
       if (!wine) return std::nullopt;
       return "a Windows program has no connection to the X server: Wine's driver has it";
+    case TNeed::DisplayConnection:
+      if (!wine) return std::nullopt;
+      return "a Windows program has no connection to the display: Wine's driver has it";
+    case TNeed::XProperties:
+      if (!native) return std::nullopt;
+      return "a Wayland client's window has a title and an app id, and neither X's legacy properties nor an icon "
+             "of its own: the compositor finds that through the app id";
     case TNeed::ClicksLand:
       if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
       return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "

@@ -23,20 +23,23 @@ enum class TNeed {
   WindowsMessages,   // a Windows program's own messages, such as WM_CLOSE
   MovedOnRequest,    // the desktop moves a window where its client asks
   Maximized,         // the desktop maximises a window asked to through _NET_WM_STATE
+  FullScreen,        // the desktop puts a window full screen when asked, and back
   ScreenDensity,     // the X screen's density reaches the program
   ResourceDensity,   // Xft.dpi in the X resources reaches the program
   ToolkitFiles,      // the toolkit's own files in the home can be tried
   FontconfigFaces,   // the program's faces are matched by fontconfig, which the locale steers
-  XConnection,       // the program's own connection to the X server, which it must outlive gracefully
+  XConnection,       // the program's own connection to an X server, which any client can send an error on
+  DisplayConnection, // the program's own connection to its display, which it must outlive gracefully
+  XProperties,       // the legacy title properties and _NET_WM_ICON, which X window managers read
   ClicksLand,        // a click lands where X shows the window
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in
 };
 
-// Why the program cannot do what a scenario needs on this desktop; nullopt
-// if it can. `ClicksLand` is the one need that is known only by trying:
+// Why the program cannot do what a scenario needs on this desktop, reached
+// as `client`; nullopt if it can. `ClicksLand` is the one need that is known only by trying:
 // `clicks_tried` is what a click showed, if one was tried.
-std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TNeed need,
+std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient client, TNeed need,
                                   std::optional<bool> clicks_tried = std::nullopt);
 
 // Whether a click must be tried before `ClicksLand` is known.

@@ -41,7 +41,9 @@ bool HasWindowManagerUp(Display* d) {
 
 }  // namespace
 
-TXServer::TXServer(int dpi, TDesktop desktop) : desktop_(desktop) {
+TXServer::TXServer(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices) : desktop_(desktop) {
+  if (client == TClient::Wayland && desktop != TDesktop::Sway)
+    throw std::runtime_error(std::string("the driver drives a Wayland client under sway only, not on ") + NameOf(desktop));
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
   if (!mkdtemp(scratch)) throw std::runtime_error("cannot make a directory for the desktop");
   scratch_ = scratch;
@@ -54,7 +56,7 @@ TXServer::TXServer(int dpi, TDesktop desktop) : desktop_(desktop) {
         if (desktop == TDesktop::Openbox) StartOpenbox();
         break;
       case TDesktop::Weston: StartWeston(); break;
-      case TDesktop::Sway: StartSway(); break;
+      case TDesktop::Sway: StartSway(client, devices); break;
     }
   } catch (...) {
     Stop();
@@ -126,9 +128,11 @@ void TXServer::StartWeston() {
 // Sway on wlroots' headless backend, drawn by pixman, with no input
 // devices. It will not run as root, so it runs as nobody, in a runtime
 // directory and home of that user's; its Xwayland then admits only that
-// user, until the start-up command lets the driver's own user in. Windows
-// float, as on a desktop, rather than being tiled to fill the screen.
-void TXServer::StartSway() {
+// user, until the start-up command lets the driver's own user in. For a
+// Wayland client it has no Xwayland, so that nothing can fall back to X.
+// Windows float, as on a desktop, rather than being tiled to fill the
+// screen.
+void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
   // The driver's own user, whom sway's Xwayland is to let in; asked first,
   // as the two lookups share one buffer.
   const passwd* driver = getpwuid(getuid());
@@ -142,13 +146,20 @@ void TXServer::StartSway() {
       chmod(scratch_.c_str(), 0755) != 0)
     throw std::runtime_error("cannot give sway a home of its own");
   const std::string config = scratch_ + "/sway.config";
-  std::ofstream(config) << "output HEADLESS-1 resolution 1280x1024\n"
-                           "xwayland enable\n"
-                           "for_window [class=\".*\"] floating enable\n"
-                           "exec sh -c 'xhost +si:localuser:"
-                        << driver_name
-                        << " >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
-                           "mv \"$HOME/display.new\" \"$HOME/display\"'\n";
+  {
+    std::ofstream out(config);
+    out << "output HEADLESS-1 resolution 1280x1024\n";
+    if (client == TClient::Wayland)
+      out << "xwayland disable\n"
+             "for_window [app_id=\".*\"] floating enable\n";
+    else
+      out << "xwayland enable\n"
+             "for_window [class=\".*\"] floating enable\n"
+             "exec sh -c 'xhost +si:localuser:"
+          << driver_name
+          << " >/dev/null && echo \"$DISPLAY\" >\"$HOME/display.new\" && "
+             "mv \"$HOME/display.new\" \"$HOME/display\"'\n";
+  }
   // Readable by nobody whatever the umask; and the X sockets' directory
   // made by root, as X servers expect, if no server has made it yet.
   chmod(config.c_str(), 0644);
@@ -159,6 +170,11 @@ void TXServer::StartSway() {
                         true,
                         {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
+  if (client == TClient::Wayland) {
+    sway_ = std::make_unique<TSway>(home, pids_.back(), home + "/sway.log", devices);
+    name_ = sway_->socket();
+    return;
+  }
   // Its first line, once it holds a whole one.
   const auto line =
       AwaitFile(ready, pids_.back(), [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20s);
@@ -200,6 +216,11 @@ TXServer::~TXServer() { Stop(); }
 void TXServer::Crash() {
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
+  if (sway_) {
+    sway_.reset();
+    if (kill(pids_.back(), SIGKILL) != 0) throw std::runtime_error("cannot kill sway");
+    return;
+  }
   pid_t server = desktop_ == TDesktop::Bare || desktop_ == TDesktop::Openbox ? pids_.front() : 0;
   if (!server)
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -216,6 +237,7 @@ void TXServer::Crash() {
 void TXServer::Stop() {
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
+  sway_.reset();
   for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
   pids_.clear();
   std::error_code ignored;

@@ -3,14 +3,18 @@
 // decorates, focuses and closes; weston, a Wayland compositor, on its X11
 // backend (whose window on a private Xvfb gives it a seat) through its
 // Xwayland and its own X window manager; and sway, a wlroots compositor,
-// headless, through its Xwayland.
+// headless, through its Xwayland, or with none, for a native Wayland
+// client.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "wayland.h"
 
 using Display = struct _XDisplay;
 using XWindow = unsigned long;
@@ -21,17 +25,26 @@ enum class TDesktop { Bare, Openbox, Weston, Sway };
 inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway};
 const char* NameOf(TDesktop desktop);
 
+// How a program reaches its desktop: as an X client (under a compositor,
+// through its Xwayland), or as a Wayland client of the compositor itself.
+enum class TClient { X11, Wayland };
+
 // One desktop, started by the constructor and ended by the destructor.
-// `dpi` is the X screen's density; the compositors' Xwayland keeps 96.
+// `dpi` is the X screen's density; the compositors' Xwayland keeps 96. For
+// a Wayland client (under sway only) there is no X server at all, and the
+// driver's devices are put on the seat.
 class TXServer {
  public:
-  explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare);
+  explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare, TClient client = TClient::X11,
+                    const TWaylandDevices& devices = {});
   ~TXServer();
   TXServer(const TXServer&) = delete;
   TXServer& operator=(const TXServer&) = delete;
 
-  // The connection to the display the program shows on.
+  // The connection to the display the program shows on; null for a
+  // Wayland client, whose desktop is `sway()`.
   Display* display() const { return display_; }
+  TSway* sway() const { return sway_.get(); }
   const std::string& name() const { return name_; }
   TDesktop desktop() const { return desktop_; }
   bool HasWindowManager() const { return desktop_ != TDesktop::Bare; }
@@ -41,12 +54,13 @@ class TXServer {
   void SetResources(const std::string& resources);
 
   // Windows already taken by a started program, so that a second copy of
-  // the same program finds its own.
+  // the same program finds its own: X's ids, or sway's for its views.
   std::set<XWindow>& claimed() { return claimed_; }
 
   // Kills the X server that the program shows on, as a crash does; a
-  // compositor stays, without it. The driver's own connection is closed
-  // first, and nothing of the desktop may be used after.
+  // compositor stays, without it. A Wayland client's is the compositor.
+  // The driver's own connection is closed first, and nothing of the
+  // desktop may be used after.
   void Crash();
 
  private:
@@ -54,7 +68,7 @@ class TXServer {
   std::string StartXvfb(int dpi);
   void StartOpenbox();
   void StartWeston();
-  void StartSway();
+  void StartSway(TClient client, const TWaylandDevices& devices);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();
@@ -65,6 +79,7 @@ class TXServer {
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   Display* display_ = nullptr;
+  std::unique_ptr<TSway> sway_;
 };
 
 }  // namespace e2e

@@ -50,11 +50,11 @@ class Program : public ::testing::Test {
   static std::optional<std::string> Cannot(std::initializer_list<TNeed> needs) {
     for (TNeed need : needs)
       if (need != TNeed::ClicksLand)
-        if (auto why = WhyNot(g_run.program, g_run.desktop, need)) return why;
+        if (auto why = WhyNot(g_run.program, g_run.desktop, g_run.client, need)) return why;
     if (std::find(needs.begin(), needs.end(), TNeed::ClicksLand) == needs.end()) return std::nullopt;
     std::optional<bool> tried;
     if (ClicksInDoubt(g_run.program, g_run.desktop)) tried = ClicksLandHere();
-    return WhyNot(g_run.program, g_run.desktop, TNeed::ClicksLand, tried);
+    return WhyNot(g_run.program, g_run.desktop, g_run.client, TNeed::ClicksLand, tried);
   }
 
   // Starts the program and waits for its first frame. `dpi` is the density
@@ -69,7 +69,7 @@ class Program : public ::testing::Test {
     // its Xwayland, are twice the load on a small machine, for nothing.
     server.reset();
     if (OnWine(g_run.program)) EndWineSession();
-    server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop);
+    server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine(g_run.program)) {
       SetWineDpi(wine_dpi.value_or(dpi));

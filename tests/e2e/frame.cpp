@@ -28,11 +28,23 @@ std::string TFrame::Describe() const {
   return out.str();
 }
 
+// One read of the box that holds the move text and the circles' centres:
+// a frame of one moment, and one screencopy where each waits for a frame
+// of the compositor's.
 TFrame FrameOf(const TProgram& program, const TGeometry& geometry) {
-  TFrame f;
   const TBox& b = geometry.label;
-  f.label = program.Pixels(b.left, b.top, b.width, b.height);
-  for (std::size_t i = 0; i < 4; ++i) f.circles[i] = program.Pixel(geometry.circles[i].cx(), geometry.circles[i].cy());
+  int left = b.left, top = b.top, right = b.left + b.width, bottom = b.top + b.height;
+  for (const TBox& c : geometry.circles) {
+    left = std::min(left, c.cx()), top = std::min(top, c.cy());
+    right = std::max(right, c.cx() + 1), bottom = std::max(bottom, c.cy() + 1);
+  }
+  const int width = right - left;
+  const auto pixels = program.Pixels(left, top, width, bottom - top);
+  const auto at = [&](int x, int y) { return pixels[static_cast<std::size_t>((y - top) * width + (x - left))]; };
+  TFrame f;
+  for (int y = b.top; y < b.top + b.height; ++y)
+    for (int x = b.left; x < b.left + b.width; ++x) f.label.push_back(at(x, y));
+  for (std::size_t i = 0; i < 4; ++i) f.circles[i] = at(geometry.circles[i].cx(), geometry.circles[i].cy());
   return f;
 }
 

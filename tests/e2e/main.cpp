@@ -29,7 +29,7 @@ namespace {
 // once the program has taken it, and the picture is taken once a move is
 // shown and Start looks released again.
 int TakeScreenshot(const std::string& path, int presses) {
-  TXServer server(96, g_run.desktop);
+  TXServer server(96, g_run.desktop, g_run.client, g_run.devices);
   TProgram program(server, g_run.command, "Цветолов");
   const TGeometry geometry(96);
   const auto frame = [&] { return FrameOf(program, geometry); };
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   using e2e::g_run;
   ::testing::InitGoogleTest(&argc, argv);
   int i = 1;
-  std::string skip_unless, screenshot, presses = "6", program = "linux", desktop = "bare";
+  std::string skip_unless, screenshot, presses = "6", program = "linux", desktop = "bare", client = "x11";
   for (; i < argc && std::string(argv[i]) != "--"; ++i) {
     const std::string arg = argv[i];
     auto option = [&](const char* name, std::string& value) {
@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     };
     if (!(option("--screenshot=", screenshot) || option("--presses=", presses) || option("--wine=", g_run.wine) ||
           option("--helper=", g_run.helper) || option("--skip-unless=", skip_unless) ||
-          option("--desktop=", desktop) || option("--program=", program))) {
+          option("--desktop=", desktop) || option("--program=", program) || option("--client=", client) ||
+          option("--keyboard=", g_run.devices.keyboard) || option("--pointer=", g_run.devices.pointer))) {
       std::fprintf(stderr, "%s: unknown option %s\n", argv[0], arg.c_str());
       return 2;
     }
@@ -78,15 +79,20 @@ int main(int argc, char** argv) {
   for (++i; i < argc; ++i) g_run.command.emplace_back(argv[i]);
   const auto desktop_named = e2e::Named(e2e::kDesktops, desktop);
   const auto program_named = e2e::Named(e2e::kPrograms, program);
-  if (!desktop_named || !program_named || (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
+  const bool wayland = client == "wayland";
+  if (!desktop_named || !program_named || (client != "x11" && !wayland) ||
+      (wayland && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
+      (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
                  "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway] [--wine=WINE] "
-                 "[--helper=EXE] [--skip-unless=CHECK] [--screenshot=PNG [--presses=N]] -- COMMAND...\n",
+                 "[--client=x11|wayland --keyboard=HELPER --pointer=HELPER] [--helper=EXE] [--skip-unless=CHECK] "
+                 "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);
     return 2;
   }
   g_run.desktop = *desktop_named;
   g_run.program = *program_named;
+  g_run.client = wayland ? e2e::TClient::Wayland : e2e::TClient::X11;
   // Window titles are decoded from X's encodings into UTF-8.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   // A check that says whether this machine can run the program at all; if

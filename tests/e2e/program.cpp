@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,10 +22,14 @@ using namespace std::chrono_literals;
 
 namespace {
 std::string Utf8Title(Display* d, XWindow w) { return WindowProperty(d, w, "_NET_WM_NAME", "UTF8_STRING", 1024).bytes; }
+
+[[noreturn]] void XOnly(const char* what) {
+  throw std::logic_error(std::string(what) + " is X's: a Wayland client has none (the pairing's record says so)");
+}
 }  // namespace
 
 TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env)
-    : server_(server) {
+    : server_(server), sway_(server.sway()) {
   pid_ = Spawn(command, false, env);
 }
 
@@ -57,6 +62,15 @@ std::vector<XWindow> ViewableChildren(Display* d, XWindow parent) {
 }  // namespace
 
 bool TProgram::FindWindowNow(const std::string& title) {
+  if (sway_) {
+    // Taken once floating, where sway's rule puts it and leaves it.
+    for (const TView& v : sway_->Views())
+      if (!window_ && !server_.claimed().count(static_cast<XWindow>(v.id)) && v.title == title &&
+          v.type == "floating_con" && v.visible)
+        window_ = static_cast<XWindow>(v.id);
+    if (window_) server_.claimed().insert(window_);
+    return window_ != 0;
+  }
   // A window manager puts each top-level window into a frame of its own,
   // so the program's window may be a grandchild of the root.
   Display* d = server_.display();
@@ -77,9 +91,15 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
   // What there is instead, to tell a program that never showed its window
   // from a window manager that never let it show.
   std::string seen;
-  Display* d = server_.display();
-  for (XWindow w : ViewableChildren(d, DefaultRootWindow(d)))
-    seen += " " + std::to_string(w) + " '" + Utf8Title(d, w) + "'";
+  if (sway_) {
+    for (const TView& v : sway_->Views())
+      seen += " " + std::to_string(v.id) + " '" + v.title + "' (" + v.app_id + ", " + v.type +
+              (v.visible ? "" : ", hidden") + ")";
+  } else {
+    Display* d = server_.display();
+    for (XWindow w : ViewableChildren(d, DefaultRootWindow(d)))
+      seen += " " + std::to_string(w) + " '" + Utf8Title(d, w) + "'";
+  }
   throw std::runtime_error("no window titled " + title + " appeared (" + (Running() ? "running" : "ended") +
                            "); viewable top-level windows:" + (seen.empty() ? " none" : seen));
 }
@@ -89,6 +109,15 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
 // focuses the window as a window manager would. Then gives the program a
 // moment to take the focus before any input arrives.
 void TProgram::Focus() {
+  // Sway has sent the keyboard's enter once it shows the focus there, and
+  // every key after it comes on the same connection, so no moment is
+  // needed for the program to take it.
+  if (sway_) {
+    const auto focused = [&] { return View().focused; };
+    if (!WaitUntil(focused, 1s)) sway_->Command(Criteria() + "focus");
+    if (!WaitUntil(focused, 5s)) throw std::runtime_error("sway never gave the program's window the focus");
+    return;
+  }
   Display* d = server_.display();
   const auto focused = [&] {
     XWindow focus;
@@ -108,9 +137,25 @@ void TProgram::Focus() {
   std::this_thread::sleep_for(300ms);
 }
 
-void TProgram::Sync() const { XSync(server_.display(), False); }
+// A Wayland client's devices answer once sway has taken each event.
+void TProgram::Sync() const {
+  if (!sway_) XSync(server_.display(), False);
+}
+
+std::string TProgram::Criteria() const { return "[con_id=" + std::to_string(window_) + "] "; }
+
+TView TProgram::View() const {
+  for (const TView& v : sway_->Views())
+    if (static_cast<XWindow>(v.id) == window_) return v;
+  throw std::runtime_error("the program's window is gone from sway's tree");
+}
 
 void TProgram::Origin(int& x, int& y) const {
+  if (sway_) {
+    const TView v = View();
+    x = v.x, y = v.y;
+    return;
+  }
   XWindow child;
   Display* d = server_.display();
   XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
@@ -123,12 +168,14 @@ std::pair<int, int> TProgram::Position() const {
 }
 
 int TProgram::client_width() const {
+  if (sway_) return View().width;
   XWindowAttributes a;
   XGetWindowAttributes(server_.display(), window_, &a);
   return a.width;
 }
 
 int TProgram::client_height() const {
+  if (sway_) return View().height;
   XWindowAttributes a;
   XGetWindowAttributes(server_.display(), window_, &a);
   return a.height;
@@ -137,11 +184,18 @@ int TProgram::client_height() const {
 void TProgram::MovePointer(int x, int y) {
   int ox, oy;
   Origin(ox, oy);
+  if (sway_) return sway_->MovePointer(ox + x, oy + y);
   XTestFakeMotionEvent(server_.display(), -1, ox + x, oy + y, CurrentTime);
   Sync();
 }
 
 void TProgram::Click(int x, int y, unsigned button) {
+  if (sway_) {
+    MovePointer(x, y);
+    sway_->Button(button, true);
+    sway_->Button(button, false);
+    return;
+  }
   Display* d = server_.display();
   int ox, oy;
   Origin(ox, oy);
@@ -152,16 +206,19 @@ void TProgram::Click(int x, int y, unsigned button) {
 }
 
 void TProgram::ButtonDown(unsigned button) {
+  if (sway_) return sway_->Button(button, true);
   XTestFakeButtonEvent(server_.display(), button, True, CurrentTime);
   Sync();
 }
 
 void TProgram::ButtonUp(unsigned button) {
+  if (sway_) return sway_->Button(button, false);
   XTestFakeButtonEvent(server_.display(), button, False, CurrentTime);
   Sync();
 }
 
 void TProgram::FakeKey(const char* keysym, bool down) {
+  if (sway_) return sway_->Key(keysym, down);
   Display* d = server_.display();
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), down, CurrentTime);
 }
@@ -185,6 +242,7 @@ void TProgram::KeyUp(const char* keysym) {
 }
 
 std::pair<std::string, std::string> TProgram::TextProperty(const char* name) const {
+  if (sway_) XOnly("a text property");
   Display* d = server_.display();
   XTextProperty property{};
   if (!XGetTextProperty(d, window_, &property, XInternAtom(d, name, False)) || !property.value) return {};
@@ -202,6 +260,7 @@ std::pair<std::string, std::string> TProgram::TextProperty(const char* name) con
 }
 
 void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager) {
+  if (sway_) XOnly("a client message");
   Display* d = server_.display();
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -219,10 +278,12 @@ void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool
 }
 
 void TProgram::RequestClose() {
+  if (sway_) return sway_->Command(Criteria() + "kill");
   SendMessage("WM_PROTOCOLS", {static_cast<long>(XInternAtom(server_.display(), "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 XWindow TProgram::GoneWindow() const {
+  if (sway_) XOnly("a window id");
   Display* d = server_.display();
   const XWindow w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XDestroyWindow(d, w);
@@ -230,7 +291,22 @@ XWindow TProgram::GoneWindow() const {
   return w;
 }
 
+void TProgram::FullScreen(bool on) {
+  if (sway_) return sway_->Command(Criteria() + "fullscreen " + (on ? "enable" : "disable"));
+  SendMessage("_NET_WM_STATE",
+              {on ? 1 : 0, static_cast<long>(XInternAtom(server_.display(), "_NET_WM_STATE_FULLSCREEN", False)), 0, 1},
+              true);
+}
+
+bool TProgram::IsFullScreen() const {
+  if (sway_) return View().full_screen;
+  Display* d = server_.display();
+  const auto states = WindowProperty(d, window_, "_NET_WM_STATE", "ATOM", 32).longs;
+  return std::find(states.begin(), states.end(), XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)) != states.end();
+}
+
 void TProgram::Maximize() {
+  if (sway_) XOnly("_NET_WM_STATE");
   Display* d = server_.display();
   // Add both states, asked for by an application.
   SendMessage("_NET_WM_STATE",
@@ -239,9 +315,15 @@ void TProgram::Maximize() {
               true);
 }
 
-std::string TProgram::Title() const { return Utf8Title(server_.display(), window_); }
+std::string TProgram::Title() const { return sway_ ? View().title : Utf8Title(server_.display(), window_); }
+
+std::optional<std::string> TProgram::AppId() const {
+  if (sway_) return View().app_id;
+  return std::nullopt;
+}
 
 std::vector<std::pair<int, int>> TProgram::IconSizes() const {
+  if (sway_) XOnly("_NET_WM_ICON");
   // Width, height, then width x height pixels, for each icon.
   const auto v = WindowProperty(server_.display(), window_, "_NET_WM_ICON", "CARDINAL", 1 << 20).longs;
   std::vector<std::pair<int, int>> sizes;
@@ -255,16 +337,29 @@ std::vector<std::pair<int, int>> TProgram::IconSizes() const {
 }
 
 void TProgram::Move(int x, int y) {
+  if (sway_) XOnly("a window's place asked for by its client");
   XMoveWindow(server_.display(), window_, x, y);
   Sync();
 }
 
 void TProgram::Resize(int width, int height) {
+  // Sway sizes the whole container, its border and title bar with it.
+  if (sway_) {
+    const TView v = View();
+    return sway_->Command(Criteria() + "resize set width " +
+                          std::to_string(width + v.frame_width) + " px height " + std::to_string(height + v.frame_height) +
+                          " px");
+  }
   XResizeWindow(server_.display(), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();
 }
 
 std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
+  if (sway_) {
+    int ox, oy;
+    Origin(ox, oy);
+    return sway_->Grab(ox + x, oy + y, width, height);
+  }
   // From the window itself: under Xwayland the root shows nothing of it.
   XImage* image = XGetImage(server_.display(), window_, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);

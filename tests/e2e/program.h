@@ -1,6 +1,9 @@
 // One program started on a desktop, and its main window: found by its
 // title, sent input with XTest, its pixels and properties read back, as a
-// person at the screen sees them.
+// person at the screen sees them. A Wayland client's window is found
+// through sway's IPC, read through screencopy and sent input through the
+// driver's devices on the seat; what only X has is not asked of it (the
+// pairing's record says so).
 #pragma once
 
 #include <sys/types.h>
@@ -51,20 +54,29 @@ class TProgram {
   void MovePointer(int x, int y);
   // A key pressed, with modifiers held, such as {"Alt_L"}, if any.
   void Key(const char* keysym, const std::vector<const char*>& modifiers = {});
-  // A key held down (the server repeats it) and let go.
+  // A key held down (the server repeats it; a Wayland client repeats it
+  // itself) and let go.
   void KeyDown(const char* keysym);
   void KeyUp(const char* keysym);
   // A client message of `type` about the window: to the window itself, as
   // another client sends one, or to the window manager.
   void SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager = false);
-  // What a window manager sends when the close box is clicked.
+  // What a window manager sends when the close box is clicked; sway's kill
+  // for a Wayland client.
   void RequestClose();
   // The id of a window that existed and is gone, for messages that name one.
   XWindow GoneWindow() const;
+  // The client area resized as its client asks; a Wayland client's by the
+  // compositor, which alone can.
   void Resize(int width, int height);
   void Move(int x, int y);
   // Asks the window manager to maximise the window (EWMH _NET_WM_STATE).
   void Maximize();
+  // Asks the window manager to put the window full screen, or back (EWMH
+  // _NET_WM_STATE); sway, for a Wayland client.
+  void FullScreen(bool on);
+  // Whether the window manager, or sway, has the window full screen.
+  bool IsFullScreen() const;
 
   // Pixels, at client coordinates.
   Rgb Pixel(int x, int y) const;
@@ -73,8 +85,10 @@ class TProgram {
   // does, and the name of its encoding; needs a UTF-8 locale.
   std::pair<std::string, std::string> TextProperty(const char* name) const;
   // The title in _NET_WM_NAME, and the sizes of the icons in _NET_WM_ICON,
-  // as window managers read them.
+  // as window managers read them; a Wayland client's title as the
+  // compositor has it, and its app id, which an X client has not.
   std::string Title() const;
+  std::optional<std::string> AppId() const;
   std::vector<std::pair<int, int>> IconSizes() const;
 
   // The whole client area as a PNG file.
@@ -90,10 +104,15 @@ class TProgram {
   void Focus();
   void Origin(int& x, int& y) const;
   void Sync() const;
+  // The window as sway shows it now, and the criteria of sway's commands
+  // that name it.
+  TView View() const;
+  std::string Criteria() const;
 
   TXServer& server_;
+  TSway* sway_;  // for a Wayland client
   pid_t pid_ = -1;
-  XWindow window_ = 0;
+  XWindow window_ = 0;  // an X window, or a view's id in sway
   std::optional<int> exit_code_;
 };
 

@@ -14,6 +14,8 @@ struct TRun {
   std::vector<std::string> command;  // the program, with what starts it
   TProgramKind program = TProgramKind::Linux;
   TDesktop desktop = TDesktop::Bare;
+  TClient client = TClient::X11;  // how the program reaches the desktop
+  TWaylandDevices devices;        // for a Wayland client: the driver's keyboard and pointer
   std::string wine;         // under Wine: the wine that edits the prefix's registry
   std::string helper;       // under Wine: the Windows test program, for what X cannot send
   std::string unavailable;  // why this machine cannot run the program at all, if it cannot

@@ -438,10 +438,17 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
 
 // The title reads the same in _NET_WM_NAME and in the legacy properties
 // that older window managers read (WM_NAME and WM_ICON_NAME, in an ICCCM
-// encoding), and the window carries its icon for the task switcher.
+// encoding), and the window carries its icon for the task switcher. A
+// Wayland client's title is what the compositor shows, and its app id
+// names the desktop file that gives the compositor its icon.
 TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   Start();
   EXPECT_EQ(program->Title(), "Цветолов");
+  if (auto why = Cannot({TNeed::XProperties})) {
+    std::printf("not here: the legacy properties and the icon: %s\n", why->c_str());
+    EXPECT_EQ(program->AppId(), "org.tsvetolov.tsvetolov");
+    return;
+  }
   for (const char* name : {"WM_NAME", "WM_ICON_NAME"}) {
     SCOPED_TRACE(name);
     const auto [text, encoding] = program->TextProperty(name);
@@ -452,16 +459,20 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
 }
 
-// The X server dies under the running program: the program says so in its
-// own words, naming the display, and exits 1 at once.
+// The X server dies under the running program, or a Wayland client's
+// compositor: the program says so in its own words, naming the display,
+// and exits 1 at once.
 TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
-  if (auto why = Cannot({TNeed::XConnection})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::DisplayConnection})) GTEST_SKIP() << *why;
   const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
   ASSERT_NO_FATAL_FAILURE(Start(96, {.shell = "exec \"$@\" 2>'" + said + "'"}));
   const std::string display = server->name();
   server->Crash();
   EXPECT_EQ(program->WaitExit(kDeadline), 1);
-  const std::string last_words = "tsvetolov: the display " + display + " went away\n", text = ReadFile(said);
+  const std::string last_words = std::string("tsvetolov: the ") +
+                                 (g_run.client == TClient::Wayland ? "Wayland display " : "display ") + display +
+                                 " went away\n",
+                    text = ReadFile(said);
   EXPECT_TRUE(text.ends_with(last_words)) << text;
   std::filesystem::remove(said);
 }
@@ -541,7 +552,8 @@ TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
       {"stderr closed, then an X error", {}, nullptr, "exec \"$@\" 2>&-", {},
        [&](Program& t) {
          stderr_closed(t);
-         x_error(t);
+         if (auto why = Cannot({TNeed::XConnection})) std::printf("not here: an X error: %s\n", why->c_str());
+         else x_error(t);
        }},
       {"a soft stack limit of 64 KB", {}, nullptr, "ulimit -S -s 64 && exec \"$@\"", {}, nullptr},
   };
