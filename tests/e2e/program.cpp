@@ -137,6 +137,11 @@ void TProgram::Focus() {
   std::this_thread::sleep_for(300ms);
 }
 
+std::size_t TProgram::TopLevelsShown() const {
+  if (sway_) throw std::logic_error("a Wayland desktop's windows are not counted");
+  return ViewableChildren(server_.display(), DefaultRootWindow(server_.display())).size();
+}
+
 // A Wayland client's devices answer once sway has taken each event.
 void TProgram::Sync() const {
   if (!sway_) XSync(server_.display(), False);

@@ -64,6 +64,9 @@ class TProgram {
   // What a window manager sends when the close box is clicked; sway's kill
   // for a Wayland client.
   void RequestClose();
+  // How many windows the desktop shows at its top: a menu that opens, or a
+  // dialog, is one more. Only an X desktop's can be counted.
+  std::size_t TopLevelsShown() const;
   // The id of a window that existed and is gone, for messages that name one.
   XWindow GoneWindow() const;
   // The client area resized as its client asks; a Wayland client's by the

@@ -186,8 +186,10 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
        [](Program& t) { t.program->Key("F4", {"Alt_L"}); }},
       {"the window menu's Close: Alt+Space, then C", {TNeed::WindowKeys},
        [](Program& t) {
+         const std::size_t shown = t.program->TopLevelsShown();
          t.program->Key("space", {"Alt_L"});
-         std::this_thread::sleep_for(500ms);  // the menu opens
+         ASSERT_TRUE(WaitUntil([&] { return t.program->TopLevelsShown() > shown; }, kDeadline))
+             << "Alt+Space opened no window menu";
          t.program->Key("c");
        }},
       {"WM_CLOSE", {TNeed::WindowsMessages},
