@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -108,6 +110,13 @@ class Program : public ::testing::Test {
     const auto wineserver = (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
     RunCommand({wineserver, "-k"}, 30s);
     RunCommand({wineserver, "-w"}, 30s);
+    // A process of the session that had not reached its server yet when
+    // the server was ended is still starting, and joins the next session's
+    // server as a second of its kind: a late rpcss was seen to, on a busy
+    // machine, and that session's desktop and program then never came.
+    if (const char* prefix = std::getenv("WINEPREFIX"))
+      if (int left = KillProcessesWith(std::string("WINEPREFIX=") + prefix, {"wine", "qemu-i386"}))
+        std::printf("killed %d process(es) that outlived their wineserver\n", left);
   }
   // Brings the prefix's wineserver and services up on the new X server
   // with a native program, before the program under test comes: a 32-bit

@@ -4,11 +4,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -98,6 +100,43 @@ std::optional<std::string> AwaitFile(const std::string& path, pid_t started,
   // What a process wrote before it ended is looked at once more.
   WaitUntil([&] { return look() || (HasEnded(started) && (look(), true)); }, timeout);
   return found;
+}
+
+int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs) {
+  const std::string entry = std::string(1, '\0') + setting + '\0';
+  std::vector<pid_t> killed;
+  for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = process.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(name));
+    if (pid == getpid()) continue;
+    // Its parent is the fourth field of stat, after the name in brackets.
+    const std::string stat = ReadFile(process.path() / "stat");
+    const auto fields = stat.rfind(')');
+    if (fields == std::string::npos) continue;
+    std::istringstream rest(stat.substr(fields + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid() || state == 'Z') continue;
+    if (('\0' + ReadFile(process.path() / "environ")).find(entry) == std::string::npos) continue;
+    std::error_code unreadable;
+    const std::string program = std::filesystem::read_symlink(process.path() / "exe", unreadable).string();
+    bool ours = false;
+    for (const auto& p : programs) ours = ours || program.find(p) != std::string::npos;
+    if (ours && kill(pid, SIGKILL) == 0) killed.push_back(pid);
+  }
+  WaitUntil(
+      [&] {
+        for (pid_t pid : killed) {
+          const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+          const auto fields = stat.rfind(')');
+          if (fields != std::string::npos && stat.size() > fields + 2 && stat[fields + 2] != 'Z') return false;
+        }
+        return true;
+      },
+      10s);
+  return static_cast<int>(killed.size());
 }
 
 }  // namespace e2e

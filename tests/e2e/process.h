@@ -30,6 +30,12 @@ bool HasEnded(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
+// Kills every process, other than the driver and its children, that runs
+// with `setting` (NAME=VALUE) in its environment and whose program's path
+// holds one of `programs`; waits until each is gone or a zombie. How many
+// there were.
+int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs);
+
 // Waits until the file at `path` exists and `holds` accepts its text; that
 // text, or nullopt if `started` ends first or the time runs out.
 std::optional<std::string> AwaitFile(const std::string& path, pid_t started,
