@@ -39,6 +39,11 @@ case "$1" in
       "$here/../desktop/xvfb_run.sh" /usr/lib/wine/wine64 reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
         /v Debugger /t REG_SZ /d '' /f /reg:$view >/dev/null
     done
+    # No menu entries and file types for the prefix's programs in the home:
+    # winemenubuilder writes them at every session's start, a busy process
+    # beside the program under test on a small machine. Empty is disabled.
+    "$here/../desktop/xvfb_run.sh" /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\DllOverrides' \
+      /v winemenubuilder.exe /t REG_SZ /d '' /f >/dev/null
     /usr/lib/wine/wineserver -w
     ;;
   stop)
