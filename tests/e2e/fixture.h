@@ -118,17 +118,25 @@ class Program : public ::testing::Test {
       if (int left = KillProcessesWith(std::string("WINEPREFIX=") + prefix, {"wine", "qemu-i386"}))
         std::printf("killed %d process(es) that outlived their wineserver\n", left);
   }
-  // Brings the prefix's wineserver and services up on the new X server
-  // with a native program, before the program under test comes: a 32-bit
-  // program that has to start them itself, emulated on a busy machine, was
-  // seen to hang before it had loaded a single library. What the query
-  // finds is of no use, and would only fill the test's output.
+  // Brings the prefix's wineserver, its services and RpcSs up on the new
+  // X server with native programs, before the program under test comes:
+  // - a 32-bit program that has to start them itself, emulated on a busy
+  //   machine, was seen to hang before it had loaded a single library;
+  // - RpcSs started by the desktop for the program, on two busy
+  //   processors, was seen never to come up, in about half the runs of a
+  //   scenario that starts the program five times: the service manager's
+  //   creation of its process never came back, and the desktop, which
+  //   waits for it, and the program with it, never came either. Started
+  //   first, on its own, it came up every time.
+  // Their output is of no use, and would only fill the test's.
   static void StartWineSession() {
-    ASSERT_EQ(RunCommand({"sh", "-c", "exec \"$@\" >/dev/null", "sh", g_run.wine, "reg", "query",
-                          "HKCU\\Control Panel\\Desktop"},
-                         60s),
-              0)
+    const auto quietly = [](std::vector<std::string> command, std::chrono::milliseconds timeout) {
+      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh", g_run.wine});
+      return RunCommand(command, timeout);
+    };
+    ASSERT_EQ(quietly({"reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
         << "the prefix's Wine did not come up";
+    ASSERT_EQ(quietly({"net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up";
   }
 
   // Wine takes its density from the prefix, not from the X server; the
