@@ -34,6 +34,8 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (native) return "a Wayland client cannot place its window: " + name + " does, so two copies overlap";
       if (!wayland) return std::nullopt;
       return name + " places X windows itself and moves none on request, so two copies overlap";
+    // Weston's shell maximises a window and puts it full screen by its own
+    // bindings (Super+Shift+M, Super+Shift+F), for a Wayland client too.
     case TNeed::Maximized:
       if (desktop == TDesktop::Bare) return "a bare server has no window manager to maximise a window";
       if (desktop == TDesktop::Sway)
@@ -45,7 +47,8 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (desktop == TDesktop::Bare) return "a bare server has no window manager to put a window full screen";
       return std::nullopt;
     case TNeed::ScreenDensity:
-      if (native) return "a Wayland client has no X screen: the output's scale sizes it, as the native check tries";
+      if (native)
+        return "a Wayland client has no X screen: the output's scale sizes it, as the native check under sway tries";
       if (wine) return std::nullopt;  // Wine's comes from the prefix, which the scenario sets
       if (!wayland) return std::nullopt;
       return name + "'s Xwayland keeps a screen of 96 dpi; there Xft.dpi sets the density";

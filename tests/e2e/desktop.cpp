@@ -8,11 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "process.h"
+#include "weston_native.h"
 #include "xproperty.h"
 
 namespace e2e {
@@ -42,8 +45,8 @@ bool HasWindowManagerUp(Display* d) {
 }  // namespace
 
 TXServer::TXServer(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices) : desktop_(desktop) {
-  if (client == TClient::Wayland && desktop != TDesktop::Sway)
-    throw std::runtime_error(std::string("the driver drives a Wayland client under sway only, not on ") + NameOf(desktop));
+  if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston)
+    throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
   if (!mkdtemp(scratch)) throw std::runtime_error("cannot make a directory for the desktop");
   scratch_ = scratch;
@@ -55,7 +58,7 @@ TXServer::TXServer(int dpi, TDesktop desktop, TClient client, const TWaylandDevi
         Connect();
         if (desktop == TDesktop::Openbox) StartOpenbox();
         break;
-      case TDesktop::Weston: StartWeston(); break;
+      case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices); break;
     }
   } catch (...) {
@@ -103,20 +106,48 @@ void TXServer::StartOpenbox() {
 }
 
 // Weston's X11 backend, its output a window on an Xvfb of its own, which
-// gives it a seat with a keyboard; Xwayland on a socket of its own, in a
-// runtime directory of its own. Its log names the X display, whose server
-// starts with the first client.
-void TXServer::StartWeston() {
+// gives it a seat with a keyboard, in a runtime directory of its own. For
+// an X client, Xwayland on a socket of its own: its log names the X
+// display, whose server starts with the first client. For a Wayland
+// client, no Xwayland, so that nothing can fall back to X; a desktop of
+// one colour that no window has and no panel, so that a window is what is
+// not the desktop; no animation, so that a window is shown as it is at
+// once; no input method, whose keyboard would be a window too; and the
+// debug streams, which tell what a client asks of weston.
+void TXServer::StartWeston(TClient client) {
   const std::string host = StartXvfb(96);
   const std::string log = scratch_ + "/weston.log";
   const std::string socket = "wl-tsvetolov-" + std::to_string(getpid()) + "-" + scratch_.substr(scratch_.size() - 6);
   chmod(scratch_.c_str(), 0700);
-  pids_.push_back(Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", "--xwayland", "--socket=" + socket,
-                         "--width=1280", "--height=1024", "--idle-time=0", "--log=" + log},
+  const bool native = client == TClient::Wayland;
+  constexpr std::uint32_t kBackground = 0x3A1F5C;
+  if (native) {
+    std::ofstream ini(scratch_ + "/weston.ini");
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0xff%06x", kBackground);
+    ini << "[shell]\nbackground-color=" << colour
+        << "\npanel-position=none\nanimation=none\nclose-animation=none\nstartup-animation=none\n"
+           "focus-animation=none\n[input-method]\npath=\n";
+  }
+  pids_.push_back(Spawn({"weston", "--backend=x11-backend.so", "--use-pixman", native ? "--debug" : "--xwayland",
+                         "--socket=" + socket, "--width=1280", "--height=1024", "--idle-time=0", "--log=" + log},
                         true, {"DISPLAY=" + host, "XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
+  compositor_ = pids_.back();
+  if (native) {
+    // The log names the output's window on the host.
+    const std::string marker = "x11 output 1280x1024, window id ";
+    const auto text =
+        AwaitFile(log, compositor_, [&](const std::string& t) { return t.find(marker) != std::string::npos; }, 20s);
+    if (!text) throw std::runtime_error("weston did not come up:\n" + ReadFile(log));
+    const unsigned long output = std::stoul(text->substr(text->find(marker) + marker.size()));
+    native_ = std::make_unique<TWeston>(host, output, 1280, 1024, scratch_ + "/" + socket, compositor_, log,
+                                        scratch_ + "/protocol", kBackground);
+    name_ = native_->socket();
+    return;
+  }
   const std::string marker = "xserver listening on display ";
   const auto text =
-      AwaitFile(log, pids_.back(), [&](const std::string& t) { return t.find(marker) != std::string::npos; }, 20s);
+      AwaitFile(log, compositor_, [&](const std::string& t) { return t.find(marker) != std::string::npos; }, 20s);
   if (!text) throw std::runtime_error("weston did not come up:\n" + ReadFile(log));
   const std::size_t at = text->find(marker) + marker.size();
   name_ = text->substr(at, text->find_first_of(" \n", at) - at);
@@ -170,9 +201,10 @@ void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
                         true,
                         {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
+  compositor_ = pids_.back();
   if (client == TClient::Wayland) {
-    sway_ = std::make_unique<TSway>(home, pids_.back(), home + "/sway.log", devices);
-    name_ = sway_->socket();
+    native_ = std::make_unique<TSway>(home, compositor_, home + "/sway.log", devices);
+    name_ = native_->socket();
     return;
   }
   // Its first line, once it holds a whole one.
@@ -216,9 +248,9 @@ TXServer::~TXServer() { Stop(); }
 void TXServer::Crash() {
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  if (sway_) {
-    sway_.reset();
-    if (kill(pids_.back(), SIGKILL) != 0) throw std::runtime_error("cannot kill sway");
+  if (native_) {
+    native_.reset();
+    if (kill(compositor_, SIGKILL) != 0) throw std::runtime_error("cannot kill the compositor");
     return;
   }
   pid_t server = desktop_ == TDesktop::Bare || desktop_ == TDesktop::Openbox ? pids_.front() : 0;
@@ -237,7 +269,7 @@ void TXServer::Crash() {
 void TXServer::Stop() {
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  sway_.reset();
+  native_.reset();
   for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
   pids_.clear();
   std::error_code ignored;

@@ -2,9 +2,9 @@
 // server; that server with openbox, an X window manager that reparents,
 // decorates, focuses and closes; weston, a Wayland compositor, on its X11
 // backend (whose window on a private Xvfb gives it a seat) through its
-// Xwayland and its own X window manager; and sway, a wlroots compositor,
-// headless, through its Xwayland, or with none, for a native Wayland
-// client.
+// Xwayland and its own X window manager, or with none, for a native
+// Wayland client; and sway, a wlroots compositor, headless, through its
+// Xwayland, or with none, for a native Wayland client.
 #pragma once
 
 #include <sys/types.h>
@@ -31,8 +31,8 @@ enum class TClient { X11, Wayland };
 
 // One desktop, started by the constructor and ended by the destructor.
 // `dpi` is the X screen's density; the compositors' Xwayland keeps 96. For
-// a Wayland client (under sway only) there is no X server at all, and the
-// driver's devices are put on the seat.
+// a Wayland client there is no X server for the program at all; under
+// sway the driver's devices are put on the seat.
 class TXServer {
  public:
   explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare, TClient client = TClient::X11,
@@ -42,9 +42,9 @@ class TXServer {
   TXServer& operator=(const TXServer&) = delete;
 
   // The connection to the display the program shows on; null for a
-  // Wayland client, whose desktop is `sway()`.
+  // Wayland client, whose desktop is `native()`.
   Display* display() const { return display_; }
-  TSway* sway() const { return sway_.get(); }
+  TCompositor* native() const { return native_.get(); }
   const std::string& name() const { return name_; }
   TDesktop desktop() const { return desktop_; }
   bool HasWindowManager() const { return desktop_ != TDesktop::Bare; }
@@ -54,7 +54,8 @@ class TXServer {
   void SetResources(const std::string& resources);
 
   // Windows already taken by a started program, so that a second copy of
-  // the same program finds its own: X's ids, or sway's for its views.
+  // the same program finds its own: X's ids, or the compositor's for its
+  // views.
   std::set<XWindow>& claimed() { return claimed_; }
 
   // Kills the X server that the program shows on, as a crash does; a
@@ -67,7 +68,7 @@ class TXServer {
   // An Xvfb of its own; its display's name.
   std::string StartXvfb(int dpi);
   void StartOpenbox();
-  void StartWeston();
+  void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices);
   void Connect();
   // Stops what was started, the newest first.
@@ -76,10 +77,11 @@ class TXServer {
   TDesktop desktop_;
   std::set<XWindow> claimed_;
   std::vector<pid_t> pids_;  // in the order started
+  pid_t compositor_ = 0;     // weston or sway, among them
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   Display* display_ = nullptr;
-  std::unique_ptr<TSway> sway_;
+  std::unique_ptr<TCompositor> native_;
 };
 
 }  // namespace e2e

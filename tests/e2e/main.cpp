@@ -81,11 +81,11 @@ int main(int argc, char** argv) {
   const auto program_named = e2e::Named(e2e::kPrograms, program);
   const bool wayland = client == "wayland";
   if (!desktop_named || !program_named || (client != "x11" && !wayland) ||
-      (wayland && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
+      (wayland && desktop == "sway" && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
       (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
                  "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway] [--wine=WINE] "
-                 "[--client=x11|wayland --keyboard=HELPER --pointer=HELPER] [--helper=EXE] [--skip-unless=CHECK] "
+                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--helper=EXE] [--skip-unless=CHECK] "
                  "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);
     return 2;

@@ -29,7 +29,7 @@ std::string Utf8Title(Display* d, XWindow w) { return WindowProperty(d, w, "_NET
 }  // namespace
 
 TProgram::TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env)
-    : server_(server), sway_(server.sway()) {
+    : server_(server), native_(server.native()) {
   pid_ = Spawn(command, false, env);
 }
 
@@ -62,11 +62,11 @@ std::vector<XWindow> ViewableChildren(Display* d, XWindow parent) {
 }  // namespace
 
 bool TProgram::FindWindowNow(const std::string& title) {
-  if (sway_) {
-    // Taken once floating, where sway's rule puts it and leaves it.
-    for (const TView& v : sway_->Views())
-      if (!window_ && !server_.claimed().count(static_cast<XWindow>(v.id)) && v.title == title &&
-          v.type == "floating_con" && v.visible)
+  if (native_) {
+    // Taken once placed where the compositor leaves it.
+    for (const TView& v : native_->Views())
+      if (!window_ && !server_.claimed().count(static_cast<XWindow>(v.id)) && v.title == title && v.placed &&
+          v.visible)
         window_ = static_cast<XWindow>(v.id);
     if (window_) server_.claimed().insert(window_);
     return window_ != 0;
@@ -91,8 +91,8 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
   // What there is instead, to tell a program that never showed its window
   // from a window manager that never let it show.
   std::string seen;
-  if (sway_) {
-    for (const TView& v : sway_->Views())
+  if (native_) {
+    for (const TView& v : native_->Views())
       seen += " " + std::to_string(v.id) + " '" + v.title + "' (" + v.app_id + ", " + v.type +
               (v.visible ? "" : ", hidden") + ")";
   } else {
@@ -109,13 +109,13 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
 // focuses the window as a window manager would. Then gives the program a
 // moment to take the focus before any input arrives.
 void TProgram::Focus() {
-  // Sway has sent the keyboard's enter once it shows the focus there, and
-  // every key after it comes on the same connection, so no moment is
-  // needed for the program to take it.
-  if (sway_) {
+  // The compositor has sent the keyboard's enter once it shows the focus
+  // there, and every key after it comes on the same connection, so no
+  // moment is needed for the program to take it.
+  if (native_) {
     const auto focused = [&] { return View().focused; };
-    if (!WaitUntil(focused, 1s)) sway_->Command(Criteria() + "focus");
-    if (!WaitUntil(focused, 5s)) throw std::runtime_error("sway never gave the program's window the focus");
+    if (!WaitUntil(focused, 1s)) native_->Focus(View());
+    if (!WaitUntil(focused, 5s)) throw std::runtime_error("the compositor never gave the program's window the focus");
     return;
   }
   Display* d = server_.display();
@@ -138,25 +138,23 @@ void TProgram::Focus() {
 }
 
 std::size_t TProgram::TopLevelsShown() const {
-  if (sway_) throw std::logic_error("a Wayland desktop's windows are not counted");
+  if (native_) throw std::logic_error("a Wayland desktop's windows are not counted");
   return ViewableChildren(server_.display(), DefaultRootWindow(server_.display())).size();
 }
 
-// A Wayland client's devices answer once sway has taken each event.
+// A Wayland client's input is synced by its compositor's driver.
 void TProgram::Sync() const {
-  if (!sway_) XSync(server_.display(), False);
+  if (!native_) XSync(server_.display(), False);
 }
 
-std::string TProgram::Criteria() const { return "[con_id=" + std::to_string(window_) + "] "; }
-
 TView TProgram::View() const {
-  for (const TView& v : sway_->Views())
+  for (const TView& v : native_->Views())
     if (static_cast<XWindow>(v.id) == window_) return v;
-  throw std::runtime_error("the program's window is gone from sway's tree");
+  throw std::runtime_error("the program's window is gone from the compositor's windows");
 }
 
 void TProgram::Origin(int& x, int& y) const {
-  if (sway_) {
+  if (native_) {
     const TView v = View();
     x = v.x, y = v.y;
     return;
@@ -173,14 +171,14 @@ std::pair<int, int> TProgram::Position() const {
 }
 
 int TProgram::client_width() const {
-  if (sway_) return View().width;
+  if (native_) return View().width;
   XWindowAttributes a;
   XGetWindowAttributes(server_.display(), window_, &a);
   return a.width;
 }
 
 int TProgram::client_height() const {
-  if (sway_) return View().height;
+  if (native_) return View().height;
   XWindowAttributes a;
   XGetWindowAttributes(server_.display(), window_, &a);
   return a.height;
@@ -189,16 +187,16 @@ int TProgram::client_height() const {
 void TProgram::MovePointer(int x, int y) {
   int ox, oy;
   Origin(ox, oy);
-  if (sway_) return sway_->MovePointer(ox + x, oy + y);
+  if (native_) return native_->MovePointer(ox + x, oy + y);
   XTestFakeMotionEvent(server_.display(), -1, ox + x, oy + y, CurrentTime);
   Sync();
 }
 
 void TProgram::Click(int x, int y, unsigned button) {
-  if (sway_) {
+  if (native_) {
     MovePointer(x, y);
-    sway_->Button(button, true);
-    sway_->Button(button, false);
+    native_->Button(button, true);
+    native_->Button(button, false);
     return;
   }
   Display* d = server_.display();
@@ -211,19 +209,19 @@ void TProgram::Click(int x, int y, unsigned button) {
 }
 
 void TProgram::ButtonDown(unsigned button) {
-  if (sway_) return sway_->Button(button, true);
+  if (native_) return native_->Button(button, true);
   XTestFakeButtonEvent(server_.display(), button, True, CurrentTime);
   Sync();
 }
 
 void TProgram::ButtonUp(unsigned button) {
-  if (sway_) return sway_->Button(button, false);
+  if (native_) return native_->Button(button, false);
   XTestFakeButtonEvent(server_.display(), button, False, CurrentTime);
   Sync();
 }
 
 void TProgram::FakeKey(const char* keysym, bool down) {
-  if (sway_) return sway_->Key(keysym, down);
+  if (native_) return native_->Key(keysym, down);
   Display* d = server_.display();
   XTestFakeKeyEvent(d, XKeysymToKeycode(d, XStringToKeysym(keysym)), down, CurrentTime);
 }
@@ -247,7 +245,7 @@ void TProgram::KeyUp(const char* keysym) {
 }
 
 std::pair<std::string, std::string> TProgram::TextProperty(const char* name) const {
-  if (sway_) XOnly("a text property");
+  if (native_) XOnly("a text property");
   Display* d = server_.display();
   XTextProperty property{};
   if (!XGetTextProperty(d, window_, &property, XInternAtom(d, name, False)) || !property.value) return {};
@@ -265,7 +263,7 @@ std::pair<std::string, std::string> TProgram::TextProperty(const char* name) con
 }
 
 void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager) {
-  if (sway_) XOnly("a client message");
+  if (native_) XOnly("a client message");
   Display* d = server_.display();
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -283,12 +281,12 @@ void TProgram::SendMessage(const char* type, const std::vector<long>& data, bool
 }
 
 void TProgram::RequestClose() {
-  if (sway_) return sway_->Command(Criteria() + "kill");
+  if (native_) return native_->Close(View());
   SendMessage("WM_PROTOCOLS", {static_cast<long>(XInternAtom(server_.display(), "WM_DELETE_WINDOW", False)), CurrentTime});
 }
 
 XWindow TProgram::GoneWindow() const {
-  if (sway_) XOnly("a window id");
+  if (native_) XOnly("a window id");
   Display* d = server_.display();
   const XWindow w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
   XDestroyWindow(d, w);
@@ -297,21 +295,21 @@ XWindow TProgram::GoneWindow() const {
 }
 
 void TProgram::FullScreen(bool on) {
-  if (sway_) return sway_->Command(Criteria() + "fullscreen " + (on ? "enable" : "disable"));
+  if (native_) return native_->FullScreen(View(), on);
   SendMessage("_NET_WM_STATE",
               {on ? 1 : 0, static_cast<long>(XInternAtom(server_.display(), "_NET_WM_STATE_FULLSCREEN", False)), 0, 1},
               true);
 }
 
 bool TProgram::IsFullScreen() const {
-  if (sway_) return View().full_screen;
+  if (native_) return View().full_screen;
   Display* d = server_.display();
   const auto states = WindowProperty(d, window_, "_NET_WM_STATE", "ATOM", 32).longs;
   return std::find(states.begin(), states.end(), XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)) != states.end();
 }
 
 void TProgram::Maximize() {
-  if (sway_) XOnly("_NET_WM_STATE");
+  if (native_) return native_->Maximize(View());
   Display* d = server_.display();
   // Add both states, asked for by an application.
   SendMessage("_NET_WM_STATE",
@@ -320,15 +318,15 @@ void TProgram::Maximize() {
               true);
 }
 
-std::string TProgram::Title() const { return sway_ ? View().title : Utf8Title(server_.display(), window_); }
+std::string TProgram::Title() const { return native_ ? View().title : Utf8Title(server_.display(), window_); }
 
 std::optional<std::string> TProgram::AppId() const {
-  if (sway_) return View().app_id;
+  if (native_) return View().app_id;
   return std::nullopt;
 }
 
 std::vector<std::pair<int, int>> TProgram::IconSizes() const {
-  if (sway_) XOnly("_NET_WM_ICON");
+  if (native_) XOnly("_NET_WM_ICON");
   // Width, height, then width x height pixels, for each icon.
   const auto v = WindowProperty(server_.display(), window_, "_NET_WM_ICON", "CARDINAL", 1 << 20).longs;
   std::vector<std::pair<int, int>> sizes;
@@ -342,28 +340,22 @@ std::vector<std::pair<int, int>> TProgram::IconSizes() const {
 }
 
 void TProgram::Move(int x, int y) {
-  if (sway_) XOnly("a window's place asked for by its client");
+  if (native_) XOnly("a window's place asked for by its client");
   XMoveWindow(server_.display(), window_, x, y);
   Sync();
 }
 
 void TProgram::Resize(int width, int height) {
-  // Sway sizes the whole container, its border and title bar with it.
-  if (sway_) {
-    const TView v = View();
-    return sway_->Command(Criteria() + "resize set width " +
-                          std::to_string(width + v.frame_width) + " px height " + std::to_string(height + v.frame_height) +
-                          " px");
-  }
+  if (native_) return native_->Resize(View(), width, height);
   XResizeWindow(server_.display(), window_, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();
 }
 
 std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
-  if (sway_) {
+  if (native_) {
     int ox, oy;
     Origin(ox, oy);
-    return sway_->Grab(ox + x, oy + y, width, height);
+    return native_->Grab(ox + x, oy + y, width, height);
   }
   // From the window itself: under Xwayland the root shows nothing of it.
   XImage* image = XGetImage(server_.display(), window_, x, y, static_cast<unsigned>(width),

@@ -1,9 +1,8 @@
 // One program started on a desktop, and its main window: found by its
 // title, sent input with XTest, its pixels and properties read back, as a
-// person at the screen sees them. A Wayland client's window is found
-// through sway's IPC, read through screencopy and sent input through the
-// driver's devices on the seat; what only X has is not asked of it (the
-// pairing's record says so).
+// person at the screen sees them. A Wayland client's window is found,
+// read and sent input through its compositor, as that compositor allows;
+// what only X has is not asked of it (the pairing's record says so).
 #pragma once
 
 #include <sys/types.h>
@@ -61,8 +60,9 @@ class TProgram {
   // A client message of `type` about the window: to the window itself, as
   // another client sends one, or to the window manager.
   void SendMessage(const char* type, const std::vector<long>& data, bool to_window_manager = false);
-  // What a window manager sends when the close box is clicked; sway's kill
-  // for a Wayland client.
+  // What a window manager sends when the close box is clicked; for a
+  // Wayland client, the compositor's close (sway's kill, or a click on the
+  // close box that the client draws under weston).
   void RequestClose();
   // How many windows the desktop shows at its top: a menu that opens, or a
   // dialog, is one more. Only an X desktop's can be counted.
@@ -73,12 +73,14 @@ class TProgram {
   // compositor, which alone can.
   void Resize(int width, int height);
   void Move(int x, int y);
-  // Asks the window manager to maximise the window (EWMH _NET_WM_STATE).
+  // Asks the window manager to maximise the window (EWMH _NET_WM_STATE);
+  // the compositor, for a Wayland client.
   void Maximize();
   // Asks the window manager to put the window full screen, or back (EWMH
-  // _NET_WM_STATE); sway, for a Wayland client.
+  // _NET_WM_STATE); the compositor, for a Wayland client.
   void FullScreen(bool on);
-  // Whether the window manager, or sway, has the window full screen.
+  // Whether the window manager, or the compositor, has the window full
+  // screen.
   bool IsFullScreen() const;
 
   // Pixels, at client coordinates.
@@ -107,15 +109,13 @@ class TProgram {
   void Focus();
   void Origin(int& x, int& y) const;
   void Sync() const;
-  // The window as sway shows it now, and the criteria of sway's commands
-  // that name it.
+  // The window as the compositor shows it now.
   TView View() const;
-  std::string Criteria() const;
 
   TXServer& server_;
-  TSway* sway_;  // for a Wayland client
+  TCompositor* native_;  // for a Wayland client
   pid_t pid_ = -1;
-  XWindow window_ = 0;  // an X window, or a view's id in sway
+  XWindow window_ = 0;  // an X window, or a view's id in the compositor
   std::optional<int> exit_code_;
 };
 

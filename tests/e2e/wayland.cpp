@@ -99,6 +99,7 @@ void CollectViews(const TJson& node, std::vector<TView>& views) {
     v.focused = node["focused"].boolean;
     v.visible = node["visible"].boolean;
     v.full_screen = node["fullscreen_mode"].number != 0;
+    v.placed = v.type == "floating_con";
     v.pid = static_cast<pid_t>(node["pid"].number);
     views.push_back(v);
   }
@@ -190,6 +191,25 @@ void TSway::Command(const std::string& command) {
   const TJson results = ParseJson(Ipc(0, command));  // RUN_COMMAND
   for (const TJson& r : results.items)
     if (!r["success"].boolean) throw std::runtime_error("sway refused '" + command + "': " + r["error"].text);
+}
+
+std::string TSway::Criteria(const TView& view) { return "[con_id=" + std::to_string(view.id) + "] "; }
+
+void TSway::Focus(const TView& view) { Command(Criteria(view) + "focus"); }
+
+void TSway::Close(const TView& view) { Command(Criteria(view) + "kill"); }
+
+void TSway::Resize(const TView& view, int width, int height) {
+  Command(Criteria(view) + "resize set width " + std::to_string(width + view.frame_width) + " px height " +
+          std::to_string(height + view.frame_height) + " px");
+}
+
+void TSway::FullScreen(const TView& view, bool on) {
+  Command(Criteria(view) + "fullscreen " + (on ? "enable" : "disable"));
+}
+
+void TSway::Maximize(const TView&) {
+  throw std::logic_error("sway has no maximised state (the pairing's record says so)");
 }
 
 TSway::TDevice TSway::StartDevice(const std::string& path) {

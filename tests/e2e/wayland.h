@@ -1,10 +1,11 @@
-// Sway as the desktop of a native Wayland client, which no other client
-// can see or drive: its windows as sway's IPC tells them, their pixels
-// through screencopy (grim), and a keyboard and a pointer of the driver's
+// A compositor as the desktop of a native Wayland client, which no other
+// client can see or drive: what the driver asks of it, whichever it is.
+// Sway tells its windows through its IPC, shows their pixels through
+// screencopy (grim), and takes a keyboard and a pointer of the driver's
 // own on the seat, which a headless sway has not. Each device is a small
 // client of the virtual-device protocols that stays for the desktop's
 // whole life, since a keyboard that has just appeared can lose its first
-// key.
+// key. Weston's is in weston_native.h.
 #pragma once
 
 #include <sys/types.h>
@@ -18,12 +19,17 @@ namespace e2e {
 // A toplevel as sway shows it; its client area in the layout's
 // coordinates, which are the output's pixels at a scale of 1.
 struct TView {
-  long id = 0;  // sway's container id, which its commands' criteria name
+  long id = 0;  // sway's container id, which its commands' criteria name; weston's client
   std::string app_id, title, type;
   int x = 0, y = 0, width = 0, height = 0;
-  // What sway's border and title bar add to the client area's size.
+  // What the border and title bar add to the client area's size.
   int frame_width = 0, frame_height = 0;
+  // Of those, the rows above the client area, where a title bar drawn by
+  // the client is.
+  int frame_top = 0;
   bool focused = false, visible = false, full_screen = false;
+  // Where the desktop puts it and leaves it: floating, under sway.
+  bool placed = false;
   pid_t pid = 0;
 };
 
@@ -32,33 +38,60 @@ struct TWaylandDevices {
   std::string keyboard, pointer;
 };
 
-class TSway {
+class TCompositor {
+ public:
+  virtual ~TCompositor() = default;
+  // The Wayland display as a client names it: the socket's whole path.
+  virtual const std::string& socket() const = 0;
+  virtual std::vector<TView> Views() = 0;
+
+  // Input through the seat, in the layout's coordinates; `button` is X's
+  // number: 1 the primary, 2 the middle, 3 the secondary.
+  virtual void MovePointer(int x, int y) = 0;
+  virtual void Button(unsigned button, bool down) = 0;
+  virtual void Key(const std::string& keysym, bool down) = 0;
+
+  // The output's pixels in a rectangle, as 0xRRGGBB, row by row.
+  virtual std::vector<std::uint32_t> Grab(int x, int y, int width, int height) = 0;
+
+  // What a user has the compositor do to a window, each its own way.
+  virtual void Focus(const TView& view) = 0;
+  virtual void Close(const TView& view) = 0;
+  // The client area's size.
+  virtual void Resize(const TView& view, int width, int height) = 0;
+  virtual void FullScreen(const TView& view, bool on) = 0;
+  virtual void Maximize(const TView& view) = 0;
+};
+
+class TSway : public TCompositor {
  public:
   // Waits for the sockets of a sway started with `runtime` as its runtime
   // directory, then puts the devices on its seat. Throws, with sway's log,
   // if sway ends or the time runs out first.
   TSway(const std::string& runtime, pid_t sway, const std::string& log, const TWaylandDevices& devices);
-  ~TSway();
+  ~TSway() override;
   TSway(const TSway&) = delete;
   TSway& operator=(const TSway&) = delete;
 
-  // The Wayland display as a client names it: the socket's whole path.
-  const std::string& socket() const { return socket_; }
-
-  std::vector<TView> Views();
-  // Runs a sway command, such as "[con_id=4] kill"; throws if sway refuses.
-  void Command(const std::string& command);
-
-  // Input through the seat, in the layout's coordinates; `button` is X's
-  // number: 1 the primary, 2 the middle, 3 the secondary.
-  void MovePointer(int x, int y);
-  void Button(unsigned button, bool down);
-  void Key(const std::string& keysym, bool down);
-
-  // The output's pixels in a rectangle, as 0xRRGGBB, row by row.
-  std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
+  const std::string& socket() const override { return socket_; }
+  std::vector<TView> Views() override;
+  void MovePointer(int x, int y) override;
+  void Button(unsigned button, bool down) override;
+  void Key(const std::string& keysym, bool down) override;
+  std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
+  // Sway's commands about the view's container: focus, kill, resize (which
+  // sizes the container, its border and title bar with it), fullscreen.
+  void Focus(const TView& view) override;
+  void Close(const TView& view) override;
+  void Resize(const TView& view, int width, int height) override;
+  void FullScreen(const TView& view, bool on) override;
+  // Sway has no maximised state; the pairing's record says so.
+  void Maximize(const TView& view) override;
 
  private:
+  // Runs a sway command, such as "[con_id=4] kill"; throws if sway refuses.
+  void Command(const std::string& command);
+  static std::string Criteria(const TView& view);
   struct TDevice {
     pid_t pid = -1;
     int in = -1, out = -1;  // its standard input and output
