@@ -300,9 +300,14 @@ void TWeston::Close(const TView& view) {
 
 // Weston's resize binding takes the edges nearest where the button went
 // down, by thirds of the window, and sizes the window by how far the
-// pointer goes from there.
+// pointer goes from there. Its shell places a fresh weston's first window
+// at the same place each time (from random() as yet unseeded), with room
+// below and to the right; a corner that the pointer cannot reach is said.
 void TWeston::Resize(const TView& view, int width, int height) {
   const int x = view.x + view.width - 4, y = view.y + view.height - 4;
+  if (x + width - view.width >= width_ || y + height - view.height >= height_)
+    throw std::runtime_error("the window, where weston placed it, cannot be dragged to " + std::to_string(width) +
+                             " x " + std::to_string(height) + " within the output");
   Key("Super_L", true);
   MovePointer(x, y);
   Button(3, true);
