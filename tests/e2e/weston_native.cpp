@@ -119,7 +119,7 @@ void TWeston::ReadStream() {
 void TWeston::Take(const std::string& line) {
   const auto m = Parse(line);
   if (!m) return;
-  TClient& c = clients_[m->client];
+  TSeen& c = clients_[m->client];
   const auto numbers = [&] {
     TRect r;
     if (std::sscanf(m->arguments.c_str(), "%d, %d, %d, %d", &r.x, &r.y, &r.width, &r.height) != 4)
@@ -162,7 +162,7 @@ void TWeston::Take(const std::string& line) {
 // that a pointer drawn over the desktop is not taken for it; and what is
 // found counts only at the size that the client last asked for, so that a
 // window still shown as it was before a change is not taken for the new.
-std::optional<TWeston::TRect> TWeston::Find(const TClient& client) {
+std::optional<TWeston::TRect> TWeston::Find(const TSeen& client) {
   const auto pixels = Grab(0, 0, width_, height_);
   std::vector<int> rows(static_cast<std::size_t>(height_)), columns(static_cast<std::size_t>(width_));
   for (int y = 0; y < height_; ++y)

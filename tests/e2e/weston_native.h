@@ -58,7 +58,7 @@ class TWeston : public TCompositor {
     bool operator==(const TRect&) const = default;
   };
   // What one client has asked of weston, and been told.
-  struct TClient {
+  struct TSeen {
     std::string title, app_id;
     std::map<std::string, std::optional<TRect>> regions;  // by the region's object, its adds' bounds
     std::optional<TRect> opaque, geometry;
@@ -74,7 +74,7 @@ class TWeston : public TCompositor {
   void ReadStream();
   void Take(const std::string& line);
   // The window `client` asks for, found where the output shows it.
-  std::optional<TRect> Find(const TClient& client);
+  std::optional<TRect> Find(const TSeen& client);
   void Release();
 
   std::string socket_;
@@ -86,7 +86,7 @@ class TWeston : public TCompositor {
   pid_t debug_ = -1;  // weston-debug, which subscribes the stream
   std::ifstream stream_;
   std::string partial_;  // a line not yet ended
-  std::map<std::string, TClient> clients_;  // by weston's name for the client
+  std::map<std::string, TSeen> clients_;  // by weston's name for the client
   std::map<std::string, TFound> found_;
 };
 
