@@ -255,13 +255,11 @@ void TXServer::Crash() {
   }
   pid_t server = desktop_ == TDesktop::Bare || desktop_ == TDesktop::Openbox ? pids_.front() : 0;
   if (!server)
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      const std::string pid = entry.path().filename();
-      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string command = ReadFile(entry.path() / "cmdline");  // its arguments, each ended by a NUL
+    for (const TProcessEntry& process : Processes()) {
+      const std::string command = ReadFile(process.dir + "/cmdline");  // its arguments, each ended by a NUL
       const std::string program = command.substr(0, command.find('\0'));
       if (program.ends_with("Xwayland") && command.find(std::string(1, '\0') + name_ + '\0') == program.size())
-        server = static_cast<pid_t>(std::stol(pid));
+        server = process.pid;
     }
   if (server <= 0 || kill(server, SIGKILL) != 0) throw std::runtime_error("cannot kill the X server of " + name_);
 }

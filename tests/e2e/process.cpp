@@ -102,38 +102,46 @@ std::optional<std::string> AwaitFile(const std::string& path, pid_t started,
   return found;
 }
 
-int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs) {
-  const std::string entry = std::string(1, '\0') + setting + '\0';
-  std::vector<pid_t> killed;
+namespace {
+// Its state and parent are the third and fourth fields of stat, after the
+// name in brackets, which may hold anything.
+bool ReadStat(const std::string& dir, TProcessEntry& entry) {
+  const std::string stat = ReadFile(dir + "/stat");
+  const auto fields = stat.rfind(')');
+  if (fields == std::string::npos) return false;
+  std::istringstream rest(stat.substr(fields + 1));
+  return static_cast<bool>(rest >> entry.state >> entry.parent);
+}
+}  // namespace
+
+std::vector<TProcessEntry> Processes() {
+  std::vector<TProcessEntry> found;
   for (const auto& process : std::filesystem::directory_iterator("/proc")) {
     const std::string name = process.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    if (pid == getpid()) continue;
-    // Its parent is the fourth field of stat, after the name in brackets.
-    const std::string stat = ReadFile(process.path() / "stat");
-    const auto fields = stat.rfind(')');
-    if (fields == std::string::npos) continue;
-    std::istringstream rest(stat.substr(fields + 1));
-    char state = 0;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    if (parent == getpid() || state == 'Z') continue;
-    if (('\0' + ReadFile(process.path() / "environ")).find(entry) == std::string::npos) continue;
+    TProcessEntry entry{.pid = static_cast<pid_t>(std::stol(name)), .dir = process.path().string()};
+    if (entry.pid != getpid() && ReadStat(entry.dir, entry)) found.push_back(std::move(entry));
+  }
+  return found;
+}
+
+int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs) {
+  const std::string wanted = std::string(1, '\0') + setting + '\0';
+  std::vector<TProcessEntry> killed;
+  for (TProcessEntry& process : Processes()) {
+    if (process.parent == getpid() || process.state == 'Z') continue;
+    if (('\0' + ReadFile(process.dir + "/environ")).find(wanted) == std::string::npos) continue;
     std::error_code unreadable;
-    const std::string program = std::filesystem::read_symlink(process.path() / "exe", unreadable).string();
-    bool ours = false;
-    for (const auto& p : programs) ours = ours || program.find(p) != std::string::npos;
-    if (ours && kill(pid, SIGKILL) == 0) killed.push_back(pid);
+    const std::string program = std::filesystem::read_symlink(process.dir + "/exe", unreadable).string();
+    const bool ours = std::any_of(programs.begin(), programs.end(),
+                                  [&](const std::string& p) { return program.find(p) != std::string::npos; });
+    if (ours && kill(process.pid, SIGKILL) == 0) killed.push_back(std::move(process));
   }
   WaitUntil(
       [&] {
-        for (pid_t pid : killed) {
-          const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-          const auto fields = stat.rfind(')');
-          if (fields != std::string::npos && stat.size() > fields + 2 && stat[fields + 2] != 'Z') return false;
-        }
-        return true;
+        return std::all_of(killed.begin(), killed.end(), [](TProcessEntry& p) {
+          return !ReadStat(p.dir, p) || p.state == 'Z';
+        });
       },
       10s);
   return static_cast<int>(killed.size());

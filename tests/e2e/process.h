@@ -30,6 +30,16 @@ bool HasEnded(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
+// A process as /proc has it: its parent and its state (R, S, Z...).
+struct TProcessEntry {
+  pid_t pid = 0, parent = 0;
+  char state = 0;
+  std::string dir;  // its directory in /proc
+};
+// Every process but the driver itself, as it is now; one that ends while
+// it is read is left out.
+std::vector<TProcessEntry> Processes();
+
 // Kills every process, other than the driver and its children, that runs
 // with `setting` (NAME=VALUE) in its environment and whose program's path
 // holds one of `programs`; waits until each is gone or a zombie. How many
