@@ -73,10 +73,7 @@ class Program : public ::testing::Test {
     if (OnWine(g_run.program)) EndWineSession();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine(g_run.program)) {
-      SetWineDpi(wine_dpi.value_or(dpi));
-      StartWineSession();
-    }
+    if (OnWine(g_run.program)) StartWineSession(wine_dpi.value_or(dpi));
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
@@ -100,6 +97,9 @@ class Program : public ::testing::Test {
     }
   }
 
+  static std::string Wineserver() {
+    return (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
+  }
   // Ends the prefix's wineserver, with every process of it, and waits until
   // it has gone. A program started then has a server and a desktop process
   // of its own: the desktop left by the program before is bound to the X
@@ -107,9 +107,8 @@ class Program : public ::testing::Test {
   // it as it dies, and never show a window. Nor is a server left behind,
   // holding the test's output open after the test has ended.
   static void EndWineSession() {
-    const auto wineserver = (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
-    RunCommand({wineserver, "-k"}, 30s);
-    RunCommand({wineserver, "-w"}, 30s);
+    RunCommand({Wineserver(), "-k"}, 30s);
+    RunCommand({Wineserver(), "-w"}, 30s);
     // A process of the session that had not reached its server yet when
     // the server was ended is still starting, and joins the next session's
     // server as a second of its kind: a late rpcss was seen to, on a busy
@@ -118,8 +117,9 @@ class Program : public ::testing::Test {
       if (int left = KillProcessesWith(std::string("WINEPREFIX=") + prefix, {"wine", "qemu-i386"}))
         std::printf("killed %d process(es) that outlived their wineserver\n", left);
   }
-  // Brings the prefix's wineserver, its services and RpcSs up on the new
-  // X server with native programs, before the program under test comes:
+  // Brings the prefix's wineserver up, at the density given, and its
+  // services and RpcSs, on the new X server with native programs, before
+  // the program under test comes:
   // - a 32-bit program that has to start them itself, emulated on a busy
   //   machine, was seen to hang before it had loaded a single library;
   // - RpcSs started by the desktop for the program, on two busy
@@ -128,15 +128,23 @@ class Program : public ::testing::Test {
   //   creation of its process never came back, and the desktop, which
   //   waits for it, and the program with it, never came either. Started
   //   first, on its own, it came up every time.
+  // The server stays until the session ends. Debian's wineserver ends as
+  // soon as its last program has, and takes the services with it: on two
+  // busy processors, about a second after these commands. The program
+  // under test, emulated and slower to start, then came to a server that
+  // was ending, which fits both «wine: a wine server seems to be running,
+  // but I cannot connect to it» and a start that never showed a window.
   // Their output is of no use, and would only fill the test's.
-  static void StartWineSession() {
+  void StartWineSession(int dpi) {
     const auto quietly = [](std::vector<std::string> command, std::chrono::milliseconds timeout) {
-      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh", g_run.wine});
+      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh"});
       return RunCommand(command, timeout);
     };
-    ASSERT_EQ(quietly({"reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
+    ASSERT_EQ(quietly({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start";
+    SetWineDpi(dpi);
+    ASSERT_EQ(quietly({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
         << "the prefix's Wine did not come up";
-    ASSERT_EQ(quietly({"net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up";
+    ASSERT_EQ(quietly({g_run.wine, "net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up";
   }
 
   // Wine takes its density from the prefix, not from the X server; the
