@@ -92,8 +92,8 @@ class Program : public ::testing::Test {
   void TearDown() override {
     program.reset();
     if (OnWine(g_run.program)) {
-      SetWineDpi(96);
       EndWineSession();
+      SetWineDpi(96);
     }
   }
 
@@ -140,8 +140,8 @@ class Program : public ::testing::Test {
       command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh"});
       return RunCommand(command, timeout);
     };
-    ASSERT_EQ(quietly({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start";
     SetWineDpi(dpi);
+    ASSERT_EQ(quietly({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start";
     ASSERT_EQ(quietly({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
         << "the prefix's Wine did not come up";
     ASSERT_EQ(quietly({g_run.wine, "net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up";
@@ -149,6 +149,10 @@ class Program : public ::testing::Test {
 
   // Wine takes its density from the prefix, not from the X server; the
   // value goes back when the test ends, so that the prefix stays at 96.
+  // It is set between sessions, by a server that ends on its own as soon
+  // as reg has, and saves the registry as it ends; a session's server is
+  // ended with -k, which kills it outright if it has not ended in ten
+  // seconds, and what it had not saved by then is lost.
   void SetWineDpi(int dpi) {
     if (dpi == wine_dpi_) return;
     std::vector<std::string> reg = {g_run.wine, "reg"};
@@ -156,6 +160,7 @@ class Program : public ::testing::Test {
     if (dpi == 96) reg.insert(reg.end(), {"delete", key, "/v", "LogPixels", "/f"});
     else reg.insert(reg.end(), {"add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
     ASSERT_EQ(RunCommand(reg, 60s), 0) << "could not set the prefix's density";
+    ASSERT_EQ(RunCommand({Wineserver(), "-w"}, 30s), 0) << "the wineserver that set the density did not end";
     wine_dpi_ = dpi;
   }
 
