@@ -133,6 +133,7 @@ void TXServer::StartWeston(TClient client) {
                          "--socket=" + socket, "--width=1280", "--height=1024", "--idle-time=0", "--log=" + log},
                         true, {"DISPLAY=" + host, "XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
   compositor_ = pids_.back();
+  runtime_ = scratch_;
   if (native) {
     // The log names the output's window on the host.
     const std::string marker = "x11 output 1280x1024, window id ";
@@ -202,6 +203,7 @@ void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
                         {"HOME=" + home, "XDG_RUNTIME_DIR=" + home, "XDG_CONFIG_HOME=" + home, "WLR_BACKENDS=headless",
                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
   compositor_ = pids_.back();
+  runtime_ = home;
   if (client == TClient::Wayland) {
     native_ = std::make_unique<TSway>(home, compositor_, home + "/sway.log", devices);
     name_ = native_->socket();
@@ -270,6 +272,10 @@ void TXServer::Stop() {
   native_.reset();
   for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
   pids_.clear();
+  // What a compositor started and did not end with it: an Xwayland that
+  // sway had started, and never heard was ready, was seen to stay with the
+  // child of sway's that waited for it, long after the test.
+  if (!runtime_.empty()) KillProcessesWith("XDG_RUNTIME_DIR=" + runtime_, {"sway", "Xwayland", "weston"});
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }

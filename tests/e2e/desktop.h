@@ -78,6 +78,7 @@ class TXServer {
   std::set<XWindow> claimed_;
   std::vector<pid_t> pids_;  // in the order started
   pid_t compositor_ = 0;     // weston or sway, among them
+  std::string runtime_;      // the compositor's runtime directory, which what it starts inherits
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   Display* display_ = nullptr;
