@@ -215,9 +215,11 @@ void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
   if (line) name_ = line->substr(0, line->find('\n'));
   if (name_.empty()) {
     // Which of sway, its Xwayland and its start-up command were still
-    // there, and what each waited on, says where the start stopped.
+    // there, what each waited on, and how much processor time each had
+    // had, says where the start stopped: twice, on two busy processors, a
+    // process of the start-up command stayed runnable for 19 s.
     const std::string processes = scratch_ + "/processes";
-    RunCommand({"sh", "-c", "exec ps -u nobody -o pid,ppid,stat,etime,wchan:24,args >\"$0\" 2>&1", processes}, 10s);
+    RunCommand({"sh", "-c", "exec ps -u nobody -o pid,ppid,stat,etime,time,wchan:24,args >\"$0\" 2>&1", processes}, 10s);
     throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log") + "its processes:\n" +
                              ReadFile(processes));
   }
