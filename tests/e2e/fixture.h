@@ -134,10 +134,12 @@ class Program : public ::testing::Test {
   // under test, emulated and slower to start, then came to a server that
   // was ending, which fits both «wine: a wine server seems to be running,
   // but I cannot connect to it» and a start that never showed a window.
-  // Their output is of no use, and would only fill the test's.
+  // Their output is of no use, and would only fill the test's; and what
+  // they start stays as long as the session, which must not hold the
+  // test's output open, or CTest waits for it after the test has ended.
   void StartWineSession(int dpi) {
     const auto quietly = [](std::vector<std::string> command, std::chrono::milliseconds timeout) {
-      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null", "sh"});
+      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null 2>&1", "sh"});
       return RunCommand(command, timeout);
     };
     SetWineDpi(dpi);
