@@ -104,10 +104,9 @@ bool FirstFrameShown(const TFrame& f, const TProgram& program, const TGeometry& 
   if (!f.AllWhite() || face == kBlack || program.Pixel(5, 5) != face) return false;
   if (std::any_of(f.label.begin(), f.label.end(), [&](Rgb p) { return p != face; })) return false;
   constexpr int kBorder = 5;
-  const auto dark = [](Rgb p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; };
   for (const TBox& b : {geometry.start, geometry.restart, geometry.exit}) {
     const auto inside = program.Pixels(b.left + kBorder, b.top + kBorder, b.width - 2 * kBorder, b.height - 2 * kBorder);
-    const auto strokes = static_cast<std::size_t>(std::count_if(inside.begin(), inside.end(), dark));
+    const auto strokes = static_cast<std::size_t>(std::count_if(inside.begin(), inside.end(), IsDark));
     if (strokes == 0 || strokes * 2 >= inside.size()) return false;
   }
   return true;

@@ -358,18 +358,12 @@ std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
     return native_->Grab(ox + x, oy + y, width, height);
   }
   // From the window itself: under Xwayland the root shows nothing of it.
-  XImage* image = XGetImage(server_.display(), window_, x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image)
+  auto pixels = WindowPixels(server_.display(), window_, x, y, width, height);
+  if (!pixels)
     throw std::runtime_error("cannot read " + std::to_string(width) + " x " + std::to_string(height) + " pixels at " +
                              std::to_string(x) + ", " + std::to_string(y) + " of a window of " +
                              std::to_string(client_width()) + " x " + std::to_string(client_height()));
-  std::vector<Rgb> pixels;
-  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) pixels.push_back(static_cast<Rgb>(XGetPixel(image, i, j) & 0xFFFFFF));
-  XDestroyImage(image);
-  return pixels;
+  return std::move(*pixels);
 }
 
 

@@ -20,6 +20,8 @@ namespace e2e {
 
 using Rgb = std::uint32_t;  // 0xRRGGBB
 constexpr Rgb MakeRgb(int r, int g, int b) { return Rgb(r) << 16 | Rgb(g) << 8 | Rgb(b); }
+// Dark enough to be a stroke of a caption or a mark drawn on a title bar.
+constexpr bool IsDark(Rgb p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
 
 // One started program and its main window.
 class TProgram {

@@ -1,7 +1,6 @@
 #include "weston_native.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -10,6 +9,8 @@
 #include <stdexcept>
 
 #include "process.h"
+#include "program.h"
+#include "xproperty.h"
 
 namespace e2e {
 
@@ -231,17 +232,11 @@ std::vector<TView> TWeston::Views() {
 }
 
 std::vector<std::uint32_t> TWeston::Grab(int x, int y, int width, int height) {
-  XImage* image =
-      XGetImage(host_, output_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
-  if (!image)
+  auto pixels = WindowPixels(host_, output_, x, y, width, height);
+  if (!pixels)
     throw std::runtime_error("cannot read " + std::to_string(width) + " x " + std::to_string(height) + " pixels at " +
                              std::to_string(x) + ", " + std::to_string(y) + " of weston's output");
-  std::vector<std::uint32_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
-  XDestroyImage(image);
-  return pixels;
+  return std::move(*pixels);
 }
 
 void TWeston::MovePointer(int x, int y) {
@@ -275,10 +270,7 @@ void TWeston::Close(const TView& view) {
   const int left = view.x, width = view.width;
   if (bar <= 0) throw std::runtime_error("the window has no title bar with a close box");
   const auto pixels = Grab(left, top, width, bar);
-  const auto dark = [&](int x, int y) {
-    const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-    return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
-  };
+  const auto dark = [&](int x, int y) { return IsDark(pixels[static_cast<std::size_t>(y * width + x)]); };
   const auto column_dark = [&](int x) {
     for (int y = 0; y < bar; ++y)
       if (dark(x, y)) return true;

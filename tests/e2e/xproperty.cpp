@@ -1,6 +1,7 @@
 #include "xproperty.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace e2e {
 
@@ -22,6 +23,18 @@ TWindowProperty WindowProperty(Display* d, XWindow w, const char* name, const ch
   }
   if (data) XFree(data);
   return property;
+}
+
+std::optional<std::vector<std::uint32_t>> WindowPixels(Display* d, XWindow w, int x, int y, int width, int height) {
+  XImage* image =
+      XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return std::nullopt;
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, i, j) & 0xFFFFFF));
+  XDestroyImage(image);
+  return pixels;
 }
 
 }  // namespace e2e

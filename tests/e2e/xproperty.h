@@ -1,6 +1,9 @@
-// A window's property read as a window manager reads it.
+// A window's property read as a window manager reads it, and its pixels
+// as X hands them over.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,5 +22,9 @@ struct TWindowProperty {
 // The property `name` of `type` (an atom's name, such as "CARDINAL"),
 // at most `max_items` 32-bit units of it.
 TWindowProperty WindowProperty(Display* d, XWindow w, const char* name, const char* type, long max_items);
+
+// The window's pixels in a rectangle, as 0xRRGGBB, row by row; nullopt
+// if X will not hand them over (the rectangle is not all in the window).
+std::optional<std::vector<std::uint32_t>> WindowPixels(Display* d, XWindow w, int x, int y, int width, int height);
 
 }  // namespace e2e
