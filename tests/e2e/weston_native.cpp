@@ -258,9 +258,7 @@ void TWeston::Key(const std::string& keysym, bool down) {
 
 void TWeston::Focus(const TView& view) {
   if (view.frame_top == 0) throw std::runtime_error("the window has no title bar to click");
-  MovePointer(view.x + view.width / 4, view.y - view.frame_top / 2);
-  Button(1, true);
-  Button(1, false);
+  Click(view.x + view.width / 4, view.y - view.frame_top / 2);
 }
 
 // The close box is the rightmost mark on the title bar: the columns of
@@ -285,9 +283,7 @@ void TWeston::Close(const TView& view) {
   for (int x = first; x <= right; ++x)
     for (int y = 0; y < bar; ++y)
       if (dark(x, y)) high = std::min(high, y), low = std::max(low, y);
-  MovePointer(left + (first + right) / 2, top + (high + low) / 2);
-  Button(1, true);
-  Button(1, false);
+  Click(left + (first + right) / 2, top + (high + low) / 2);
 }
 
 // Weston's resize binding takes the edges nearest where the button went
@@ -309,14 +305,20 @@ void TWeston::Resize(const TView& view, int width, int height) {
 }
 
 void TWeston::FullScreen(const TView& view, bool on) {
-  if (view.full_screen == on) return;
-  for (const char* key : {"Super_L", "Shift_L", "f"}) Key(key, true);
-  for (const char* key : {"f", "Shift_L", "Super_L"}) Key(key, false);
+  if (view.full_screen != on) Chord({"Super_L", "Shift_L", "f"});
 }
 
-void TWeston::Maximize(const TView&) {
-  for (const char* key : {"Super_L", "Shift_L", "m"}) Key(key, true);
-  for (const char* key : {"m", "Shift_L", "Super_L"}) Key(key, false);
+void TWeston::Maximize(const TView&) { Chord({"Super_L", "Shift_L", "m"}); }
+
+void TWeston::Click(int x, int y) {
+  MovePointer(x, y);
+  Button(1, true);
+  Button(1, false);
+}
+
+void TWeston::Chord(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) Key(key, true);
+  for (auto key = keys.rbegin(); key != keys.rend(); ++key) Key(*key, false);
 }
 
 }  // namespace e2e

@@ -53,6 +53,11 @@ class TWeston : public TCompositor {
   void Maximize(const TView& view) override;
 
  private:
+  // A click of the primary button there, on the output.
+  void Click(int x, int y);
+  // The keys pressed in order and let go the other way round, as a
+  // binding is typed.
+  void Chord(const std::vector<std::string>& keys);
   struct TRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool operator==(const TRect&) const = default;
