@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,19 +135,25 @@ class Program : public ::testing::Test {
   // under test, emulated and slower to start, then came to a server that
   // was ending, which fits both «wine: a wine server seems to be running,
   // but I cannot connect to it» and a start that never showed a window.
-  // Their output is of no use, and would only fill the test's; and what
-  // they start stays as long as the session, which must not hold the
-  // test's output open, or CTest waits for it after the test has ended.
+  // Their output goes to a file, shown only if one of them fails: what
+  // they start stays as long as the session, and must not hold the test's
+  // output open, or CTest waits for it after the test has ended.
   void StartWineSession(int dpi) {
-    const auto quietly = [](std::vector<std::string> command, std::chrono::milliseconds timeout) {
-      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >/dev/null 2>&1", "sh"});
+    SetWineDpi(dpi);
+    const std::string log = (std::filesystem::temp_directory_path() /
+                             ("tsvetolov-wine-session-" + std::to_string(getpid()) + ".log"))
+                                .string();
+    const auto logged = [&](std::vector<std::string> command, std::chrono::milliseconds timeout) {
+      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >>\"$0\" 2>&1", log});
       return RunCommand(command, timeout);
     };
-    SetWineDpi(dpi);
-    ASSERT_EQ(quietly({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start";
-    ASSERT_EQ(quietly({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
-        << "the prefix's Wine did not come up";
-    ASSERT_EQ(quietly({g_run.wine, "net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up";
+    const auto said = [&] { return "; what the session's commands said:\n" + ReadFile(log); };
+    std::filesystem::remove(log);
+    ASSERT_EQ(logged({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start" << said();
+    ASSERT_EQ(logged({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
+        << "the prefix's Wine did not come up" << said();
+    ASSERT_EQ(logged({g_run.wine, "net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up" << said();
+    std::filesystem::remove(log);
   }
 
   // Wine takes its density from the prefix, not from the X server; the
