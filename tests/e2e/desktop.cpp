@@ -213,16 +213,13 @@ void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
   const auto line =
       AwaitFile(ready, pids_.back(), [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20s);
   if (line) name_ = line->substr(0, line->find('\n'));
-  if (name_.empty()) {
-    // Which of sway, its Xwayland and its start-up command were still
-    // there, what each waited on, and how much processor time each had
-    // had, says where the start stopped: twice, on two busy processors, a
-    // process of the start-up command stayed runnable for 19 s.
-    const std::string processes = scratch_ + "/processes";
-    RunCommand({"sh", "-c", "exec ps -u nobody -o pid,ppid,stat,etime,time,wchan:24,args >\"$0\" 2>&1", processes}, 10s);
+  // Which of sway, its Xwayland and its start-up command were still
+  // there, what each waited on, and how long each had run and waited to
+  // run, says where the start stopped: twice, on two busy processors, a
+  // process of the start-up command stayed runnable for 19 s.
+  if (name_.empty())
     throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log") + "its processes:\n" +
-                             ReadFile(processes));
-  }
+                             DescribeProcessesWith("XDG_RUNTIME_DIR=" + home));
   Connect();
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,12 +127,43 @@ std::vector<TProcessEntry> Processes() {
   return found;
 }
 
+namespace {
+bool HasSetting(const TProcessEntry& process, const std::string& setting) {
+  return ('\0' + ReadFile(process.dir + "/environ")).find('\0' + setting + '\0') != std::string::npos;
+}
+}  // namespace
+
+std::string DescribeProcessesWith(const std::string& setting) {
+  const long ticks = sysconf(_SC_CLK_TCK);
+  std::string lines;
+  for (const TProcessEntry& process : Processes()) {
+    if (!HasSetting(process, setting)) continue;
+    // utime and stime are the 12th and 13th fields after the state.
+    const std::string stat = ReadFile(process.dir + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    long long cpu = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+      if (i >= 12) cpu += std::atoll(field.c_str());
+    // How long it has waited to be run, in nanoseconds, is the second.
+    double queued = 0;
+    std::sscanf(ReadFile(process.dir + "/schedstat").c_str(), "%*s %lf", &queued);
+    std::string command = ReadFile(process.dir + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    char head[112];
+    std::snprintf(head, sizeof head, "%7d %7d %c %7.2f %7.2f %-24s ", process.pid, process.parent, process.state,
+                  static_cast<double>(cpu) / static_cast<double>(ticks), queued / 1e9,
+                  ReadFile(process.dir + "/wchan").c_str());
+    lines += head + command + "\n";
+  }
+  return lines.empty() ? "none\n" : "    pid  parent S     cpu  queued waits on                 command\n" + lines;
+}
+
 int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs) {
-  const std::string wanted = std::string(1, '\0') + setting + '\0';
   std::vector<TProcessEntry> killed;
   for (TProcessEntry& process : Processes()) {
     if (process.parent == getpid() || process.state == 'Z') continue;
-    if (('\0' + ReadFile(process.dir + "/environ")).find(wanted) == std::string::npos) continue;
+    if (!HasSetting(process, setting)) continue;
     std::error_code unreadable;
     const std::string program = std::filesystem::read_symlink(process.dir + "/exe", unreadable).string();
     const bool ours = std::any_of(programs.begin(), programs.end(),

@@ -46,6 +46,12 @@ std::vector<TProcessEntry> Processes();
 // there were.
 int KillProcessesWith(const std::string& setting, const std::vector<std::string>& programs);
 
+// A line for each process with `setting` (NAME=VALUE) in its environment:
+// its pid, parent, state, processor time and time waited to be run, in
+// seconds, what it waits on in the kernel, and its command line. For a failure to say where a start
+// stopped.
+std::string DescribeProcessesWith(const std::string& setting);
+
 // Waits until the file at `path` exists and `holds` accepts its text; that
 // text, or nullopt if `started` ends first or the time runs out.
 std::optional<std::string> AwaitFile(const std::string& path, pid_t started,

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -100,8 +101,13 @@ void TProgram::FindWindow(const std::string& title, std::chrono::milliseconds ti
     for (XWindow w : ViewableChildren(d, DefaultRootWindow(d)))
       seen += " " + std::to_string(w) + " '" + Utf8Title(d, w) + "'";
   }
+  // Under Wine, which of its processes were there, and how far each had
+  // come, says where the start stopped.
+  std::string processes;
+  if (const char* prefix = std::getenv("WINEPREFIX"))
+    processes = "\nthe processes of its Wine prefix:\n" + DescribeProcessesWith(std::string("WINEPREFIX=") + prefix);
   throw std::runtime_error("no window titled " + title + " appeared (" + (Running() ? "running" : "ended") +
-                           "); viewable top-level windows:" + (seen.empty() ? " none" : seen));
+                           "); viewable top-level windows:" + (seen.empty() ? " none" : seen) + processes);
 }
 
 // Under a window manager, waits for it to give the window the focus, as it
