@@ -138,6 +138,10 @@ class Program : public ::testing::Test {
   // Their output goes to a file, shown only if one of them fails: what
   // they start stays as long as the session, and must not hold the test's
   // output open, or CTest waits for it after the test has ended.
+  // These are Wine's own programs, never the one under test, so a session
+  // that does not come up is ended and brought up once more, and what its
+  // commands said is printed: once on CI, reg ended with code 1 at the
+  // fifth session of a scenario, and nothing was left to tell why.
   void StartWineSession(int dpi) {
     SetWineDpi(dpi);
     const std::string log = (std::filesystem::temp_directory_path() /
@@ -145,15 +149,30 @@ class Program : public ::testing::Test {
                                 .string();
     const auto logged = [&](std::vector<std::string> command, std::chrono::milliseconds timeout) {
       command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >>\"$0\" 2>&1", log});
-      return RunCommand(command, timeout);
+      return RunCommand(command, timeout) == 0;
     };
-    const auto said = [&] { return "; what the session's commands said:\n" + ReadFile(log); };
-    std::filesystem::remove(log);
-    ASSERT_EQ(logged({Wineserver(), "-p"}, 30s), 0) << "the prefix's wineserver did not start" << said();
-    ASSERT_EQ(logged({g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s), 0)
-        << "the prefix's Wine did not come up" << said();
-    ASSERT_EQ(logged({g_run.wine, "net", "start", "RpcSs"}, 60s), 0) << "the prefix's RpcSs did not come up" << said();
-    std::filesystem::remove(log);
+    const struct Step {
+      const char* failure;
+      std::vector<std::string> command;
+      std::chrono::milliseconds timeout;
+    } steps[] = {
+        {"the prefix's wineserver did not start", {Wineserver(), "-p"}, 30s},
+        {"the prefix's Wine did not come up", {g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s},
+        {"the prefix's RpcSs did not come up", {g_run.wine, "net", "start", "RpcSs"}, 60s},
+    };
+    for (int attempt = 1;; ++attempt) {
+      std::filesystem::remove(log);
+      const char* failed = nullptr;
+      for (const Step& step : steps)
+        if (!failed && !logged(step.command, step.timeout)) failed = step.failure;
+      const std::string said = ReadFile(log);
+      std::filesystem::remove(log);
+      if (!failed) return;
+      ASSERT_LT(attempt, 2) << failed << " twice; what the session's commands said:\n" << said;
+      std::printf("%s; what the session's commands said:\n%sthe session is ended and brought up again\n", failed,
+                  said.c_str());
+      EndWineSession();
+    }
   }
 
   // Wine takes its density from the prefix, not from the X server; the
