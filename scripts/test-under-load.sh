@@ -8,9 +8,13 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+. scripts/one-scheduling-group.sh
 cores=0,1
 busy=""
-stop() { [ -z "$busy" ] || kill $busy 2>/dev/null || true; }
+stop() {
+  [ -z "$busy" ] || kill $busy 2>/dev/null || true
+  restore_autogroup
+}
 trap stop EXIT
 trap 'exit 130' INT TERM
 for n in 1 2; do
