@@ -49,7 +49,7 @@ class Program : public ::testing::Test {
 
   // Why this program cannot run a scenario with these needs on this
   // desktop; nullopt if it can. Whether clicks land, where that is in
-  // doubt, is tried once per run with a press held on Start.
+  // doubt, is tried once per run with presses held on Start.
   static std::optional<std::string> Cannot(std::initializer_list<TNeed> needs) {
     for (TNeed need : needs)
       if (need != TNeed::ClicksLand)
@@ -74,7 +74,10 @@ class Program : public ::testing::Test {
     if (OnWine(g_run.program)) EndWineSession();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine(g_run.program)) StartWineSession(wine_dpi.value_or(dpi));
+    if (OnWine(g_run.program)) {
+      StartWineSession(wine_dpi.value_or(dpi));
+      if (HasFatalFailure()) return;
+    }
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
