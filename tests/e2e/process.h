@@ -48,8 +48,8 @@ int KillProcessesWith(const std::string& setting, const std::vector<std::string>
 
 // A line for each process with `setting` (NAME=VALUE) in its environment:
 // its pid, parent, state, processor time and time waited to be run, in
-// seconds, what it waits on in the kernel, and its command line. For a failure to say where a start
-// stopped.
+// seconds, what it waits on in the kernel, and its command line; for a
+// failure to say where a start stopped.
 std::string DescribeProcessesWith(const std::string& setting);
 
 // Waits until the file at `path` exists and `holds` accepts its text; that
