@@ -30,6 +30,10 @@ bool HasEnded(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
+// A stream connected to the Unix socket at `path`, closed on exec; -1 if
+// nothing takes the connection (yet).
+int ConnectToSocket(const std::string& path);
+
 // A process as /proc has it: its parent and its state (R, S, Z...).
 struct TProcessEntry {
   pid_t pid = 0, parent = 0;

@@ -4,8 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,14 +122,9 @@ TSway::TSway(const std::string& runtime, pid_t sway, const std::string& log, con
       20s);
   if (!up || socket_.empty() || ipc.empty()) throw std::runtime_error("sway did not come up:\n" + ReadFile(log));
   try {
-    ipc_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, ipc.c_str(), sizeof address.sun_path - 1);
     // Sway listens once the socket's file is there, but the file may be
     // seen a moment before.
-    if (ipc_ < 0 ||
-        !WaitUntil([&] { return connect(ipc_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0; }, 5s))
+    if (!WaitUntil([&] { return (ipc_ = ConnectToSocket(ipc)) >= 0; }, 5s))
       throw std::runtime_error("cannot reach sway's IPC at " + ipc);
     const TJson outputs = ParseJson(Ipc(3, ""));  // GET_OUTPUTS
     if (outputs.items.empty()) throw std::runtime_error("sway has no output");

@@ -2,14 +2,11 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 
 #include "process.h"
@@ -43,18 +40,6 @@ std::optional<TMessage> Parse(const std::string& line) {
                   line.substr(dot + 1, open - dot - 1), line.substr(open + 1, line.size() - open - 2)};
 }
 
-// Whether a Unix socket takes a connection: a client may come.
-bool Listening(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const bool taken = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return taken;
-}
-
 // The one quoted string of a message's arguments.
 std::string Quoted(const std::string& arguments) {
   const std::size_t first = arguments.find('"'), last = arguments.rfind('"');
@@ -81,7 +66,14 @@ TWeston::TWeston(const std::string& host, unsigned long output, int width, int h
     // Weston names its output in the log before it listens on its socket;
     // a weston-debug that came between the two, on a busy machine, found
     // no socket and ended.
-    if (!WaitUntil([&] { return Listening(socket_) || HasEnded(weston); }, 20s) || HasEnded(weston))
+    if (!WaitUntil(
+            [&] {
+              const int fd = ConnectToSocket(socket_);
+              if (fd >= 0) close(fd);
+              return fd >= 0 || HasEnded(weston);
+            },
+            20s) ||
+        HasEnded(weston))
       throw std::runtime_error("weston did not listen on " + socket_ + ":\n" + ReadFile(log));
     // Weston writes the stream to the file itself, so that a driver busy
     // elsewhere never holds weston up; it begins with weston-debug's own
