@@ -90,17 +90,23 @@ print(subprocess.call(sys.argv[1:], stderr=write))' "$program")
 echo "ok      stderr a closed pipe: exit code 1"
 
 # Too little address space, from where the loader can map Qt's libraries
-# up to where the window shows: at each limit a window that is still up
-# after 5 s, or the program's own message that memory is short, last, and
-# exit code 1; never a signal, such as GLib's allocator's abort.
-for kb in $(seq 73728 2048 112640); do
+# to beyond where the window shows: at each limit, a window still up after
+# 5 s that said nothing of memory running short; or the program's own
+# message that memory is short, alone, and exit code 1; never a signal,
+# such as an abort from an initialiser's allocation, nor a library's own
+# words. Both of the program's outcomes must come, so that neither a
+# check that refuses every limit nor one that refuses none can pass.
+up=0 refused=0
+for kb in $(seq 73728 2048 143360); do
   out=$("$here/xvfb_run.sh" sh -c 'ulimit -v "$1" && shift && exec timeout 5 "$@"' sh "$kb" "$program" 2>&1)
   code=$?
   case "$code:$out" in
-    124:*) echo "ok      address space of $kb KB: the window is up" ;;
-    "1:"*"tsvetolov: not enough memory to start") echo "ok      address space of $kb KB: ${out##*
-}" ;;
+    124:) up=$((up + 1)); echo "ok      address space of $kb KB: the window is up" ;;
+    "1:tsvetolov: not enough memory to start")
+      refused=$((refused + 1)); echo "ok      address space of $kb KB: $out" ;;
     127:*"error while loading shared libraries"*) echo "ok      address space of $kb KB: too little for the loader" ;;
     *) fail "address space of $kb KB: exit code $code, said: $out" ;;
   esac
 done
+[ "$up" -gt 0 ] || fail "no address space up to 143360 KB brought the window up"
+[ "$refused" -gt 0 ] || fail "no address space was refused with the program's own message"

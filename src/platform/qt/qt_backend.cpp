@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -344,6 +345,29 @@ class TQtBackend : public TBackend {
   // the program's statics, and the application would outlive what it uses.
   QApplication* app_ = nullptr;
 };
+
+// An address-space limit (ulimit -v) that leaves too little to start in
+// is found before any library's initialiser runs. When an allocation of
+// theirs fails, several end the process their own way: Qt's with an
+// exception thrown before main, libgomp's with its own words, fontconfig
+// and Qt's threads with a crash. By now the loader has mapped every
+// library; the start needs about 27 MB more beside them, and the window
+// comes up with nothing short only where that much is free, with room to
+// spare for other desktops' libraries and themes.
+void RefuseTooLittleAddressSpace(int, char**, char**) {
+  constexpr std::size_t kNeeded = 48u << 20;
+  void* room = mmap(nullptr, kNeeded, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    SayOnStderr("not enough memory to start");
+    std::_Exit(1);
+  }
+  munmap(room, kNeeded);
+}
+
+// Run by the loader after it has mapped the libraries and before their
+// initialisers, which only the program's own .preinit_array comes before.
+[[gnu::used, gnu::section(".preinit_array")]] void (*refuse_too_little_address_space)(int, char**, char**) =
+    RefuseTooLittleAddressSpace;
 
 }  // namespace
 }  // namespace vcl::qt
