@@ -364,8 +364,8 @@ void RefuseTooLittleAddressSpace(int, char**, char**) {
   munmap(room, kNeeded);
 }
 
-// Run by the loader after it has mapped the libraries and before their
-// initialisers, which only the program's own .preinit_array comes before.
+// Run by the loader once it has mapped the libraries and before any of
+// their initialisers: only an executable's .preinit_array runs that early.
 [[gnu::used, gnu::section(".preinit_array")]] void (*refuse_too_little_address_space)(int, char**, char**) =
     RefuseTooLittleAddressSpace;
 
