@@ -6,6 +6,9 @@
 #   xvfb_run.sh COMMAND...
 set -u
 dir=$(mktemp -d)
+# Made before the server starts, so that the wait below never reads a
+# file that the shell has not opened for it yet.
+: >"$dir/number"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/number" 2>"$dir/log" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$dir"' EXIT
