@@ -104,7 +104,9 @@ for kb in $(seq 73728 2048 143360); do
     124:) up=$((up + 1)); echo "ok      address space of $kb KB: the window is up" ;;
     "1:tsvetolov: not enough memory to start")
       refused=$((refused + 1)); echo "ok      address space of $kb KB: $out" ;;
-    127:*"error while loading shared libraries"*) echo "ok      address space of $kb KB: too little for the loader" ;;
+    # The loader and glibc's own start refuse in their words, code 127.
+    127:*"error while loading shared libraries"* | 127:*"cannot allocate TLS"* | 127:*"cannot allocate memory"*)
+      echo "ok      address space of $kb KB: too little for the loader" ;;
     *) fail "address space of $kb KB: exit code $code, said: $out" ;;
   esac
 done
