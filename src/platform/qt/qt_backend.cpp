@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "qt_widget.h"
 #include "vcl/forms.h"
 #include "vcl/system.h"
+#include "wayland_peer.h"
 #include "x11_display.h"
 
 // Xlib last: its macros (Bool, Status) would break Qt's headers.
@@ -271,7 +273,9 @@ class TQtBackend : public TBackend {
 
   // Qt's own words, and its abort, where the display cannot be opened: the
   // program's instead, naming the display. Wayland where the desktop is
-  // Wayland and its compositor answers; else X11.
+  // Wayland and its compositor answers in time, with outputs that a
+  // window can be drawn for; else X11, saying why where the compositor
+  // is there but cannot be used.
   static TConnection OpenDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
@@ -281,15 +285,27 @@ class TQtBackend : public TBackend {
       // A relative name is in the session's runtime directory; without one
       // libwayland would say so in its own words.
       const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+      const std::string display = "the Wayland display " + x11::Printable(wayland);
       if (wayland[0] == '/' || (runtime && *runtime)) {
-        if (wl_display* display = wl_display_connect(nullptr)) {
-          wl_display_disconnect(display);
+        const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
+        const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
+        const wayland::TAnswer answer = wayland::AskCompositor(path, deadline);
+        if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale) {
           setenv("QT_QPA_PLATFORM", "wayland", 1);
           return {nullptr, xcb_disconnect};
         }
-        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be opened";
+        if (answer.outcome == wayland::TAnswer::kRefused) no_wayland = display + " cannot be opened";
+        else if (answer.outcome == wayland::TAnswer::kSilent)
+          no_wayland = display + " does not answer within " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCompositorBound).count()) +
+                       " s";
+        else
+          no_wayland = display + " gives its screen a scale of " + std::to_string(*answer.bad_scale) +
+                       ", where a desktop sets " + std::to_string(wayland::kLeastScale) + " to " +
+                       std::to_string(wayland::kGreatestScale);
+        if (x11 && answer.outcome != wayland::TAnswer::kRefused) SayOnStderr(no_wayland + "; the window goes on X11");
       } else {
-        no_wayland = "the Wayland display " + x11::Printable(wayland) + " cannot be found: XDG_RUNTIME_DIR is not set";
+        no_wayland = display + " cannot be found: XDG_RUNTIME_DIR is not set";
       }
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -298,6 +314,9 @@ class TQtBackend : public TBackend {
                                (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
     return OpenX11(name, no_wayland);
   }
+  // A compositor answers a round trip at once; one that has not within
+  // this, on a busy machine, is not going to.
+  static constexpr auto kCompositorBound = std::chrono::seconds(2);
 
   // `no_wayland` says why Wayland was not taken, if it was tried.
   static TConnection OpenX11(const char* name, const std::string& no_wayland) {

@@ -1,0 +1,31 @@
+// The Wayland compositor asked over a connection of our own, by a
+// deadline: one that takes the connection and then says nothing would
+// hold Qt's first round trip, and the window, for ever.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace vcl::wayland {
+
+using TDeadline = std::chrono::steady_clock::time_point;
+
+// What the compositor said in its first two round trips.
+struct TAnswer {
+  enum TOutcome { kRefused, kSilent, kAnswered };
+  TOutcome outcome = kRefused;
+  // The first scale of an output that is outside what a desktop sets.
+  std::optional<int> bad_scale;
+};
+
+// The scales a desktop sets; a compositor that says another is not one
+// that the window can be drawn for.
+inline constexpr int kLeastScale = 1, kGreatestScale = 8;
+
+// Connects to the socket at `path` and makes two round trips, the second
+// after its outputs are bound: whether it took the connection and
+// answered both by `deadline`.
+TAnswer AskCompositor(const std::string& path, TDeadline deadline);
+
+}  // namespace vcl::wayland
