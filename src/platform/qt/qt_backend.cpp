@@ -7,7 +7,6 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <wayland-client-core.h>
 #include <xcb/xcb.h>
@@ -31,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "desktop_buses.h"
 #include "qt_accessibility.h"
 #include "qt_factories.h"
 #include "qt_graphics.h"
@@ -59,6 +59,7 @@ class TQtBackend : public TBackend {
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
                                "(the package fonts-dejavu-core has them)");
     LoadPlatformPlugin(display);
+    SetAsideSilentBuses(AccessibilityBusOnX(display.get()));
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
     DetectableAutoRepeat();
@@ -184,17 +185,6 @@ class TQtBackend : public TBackend {
     // Qt's own event loop rather than GLib's, whose allocator ends the
     // process when memory is short.
     setenv("QT_NO_GLIB", "1", 1);
-    // The session's bus, where it has one: named, or at its standard place,
-    // as libdbus finds it. Where it has none, libdbus would start a bus of
-    // its own through dbus-launch, which writes into the home (~/.dbus):
-    // then the program has none either, and as no screen reader runs
-    // without one, nothing is lost.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      struct stat bus {};
-      if (!runtime || stat((std::string(runtime) + "/bus").c_str(), &bus) != 0 || !S_ISSOCK(bus.st_mode))
-        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
-    }
   }
 
   // Qt ends the process with its own words where it cannot load its
@@ -240,6 +230,28 @@ class TQtBackend : public TBackend {
     starting_ = true;
     app_ = new QApplication(argc_, argv_);
     starting_ = false;
+  }
+
+  // The accessibility bus's address that a desktop may leave on the X root
+  // window, which Qt reads as it does: at most 512 bytes of it.
+  static std::optional<std::string> AccessibilityBusOnX(xcb_connection_t* connection) {
+    if (!connection) return std::nullopt;
+    static constexpr char kName[] = "AT_SPI_BUS";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, sizeof kName - 1, kName), nullptr);
+    if (!atom) return std::nullopt;
+    const xcb_atom_t property = atom->atom;
+    std::free(atom);
+    if (property == XCB_ATOM_NONE) return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, root, property, XCB_ATOM_STRING, 0, 128), nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<std::string> address;
+    if (const int length = xcb_get_property_value_length(reply); length > 0)
+      address.emplace(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length));
+    std::free(reply);
+    return address;
   }
 
   // A held key then repeats as key presses alone. Without this the server

@@ -1,0 +1,85 @@
+// A D-Bus bus asked over a connection of our own, every step by a
+// deadline: a bus that takes the connection and then says nothing holds
+// the start up for no longer than that. Only what the start asks of a bus
+// is here: connect, authenticate, Hello, and method calls whose arguments
+// are strings.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl::dbus {
+
+using TDeadline = std::chrono::steady_clock::time_point;
+
+// One place in a bus address (`unix:path=/run/user/1000/bus;...`), its
+// escapes undone. Of the transports, only Unix sockets are known here;
+// the rest are `kOther`.
+struct TBusPlace {
+  enum TKind { kPath, kAbstract, kOther };
+  TKind kind = kOther;
+  std::string socket;  // the path, or the abstract name
+};
+// The places of an address in the order that a client tries them; an
+// address that cannot be parsed has none.
+std::vector<TBusPlace> ParseAddress(std::string_view address);
+
+// A value as an address holds it: every byte but letters, digits and
+// "-_/.\\" written as %XX.
+std::string Escaped(std::string_view value);
+
+// The body of a reply, read as far as the start needs.
+class TReply {
+ public:
+  TReply(std::string signature, std::string body, bool big_endian)
+      : signature_(std::move(signature)), body_(std::move(body)), big_endian_(big_endian) {}
+  // The first value, if it is a boolean or a string (a variant holding one
+  // is taken as what it holds).
+  std::optional<bool> Boolean() const;
+  std::optional<std::string> String() const;
+
+ private:
+  // The first value's signature and where its value starts.
+  std::optional<std::pair<char, std::size_t>> First() const;
+  std::optional<std::uint32_t> Word(std::size_t at) const;
+  std::string signature_, body_;
+  bool big_endian_;
+};
+
+// A connection to a bus that has answered Hello.
+class TBus {
+ public:
+  // Connects to the first place of `address` that takes the connection,
+  // authenticates as this user and says Hello; nothing if a step fails or
+  // does not answer by `deadline`, or if the address has a place that is
+  // not a Unix socket before one that took the connection.
+  static std::unique_ptr<TBus> Open(std::string_view address, TDeadline deadline);
+  ~TBus();
+  TBus(const TBus&) = delete;
+  TBus& operator=(const TBus&) = delete;
+
+  // A method call, and its reply; nothing if the peer answers with an
+  // error or not by `deadline`.
+  std::optional<TReply> Call(const std::string& destination, const std::string& path, const std::string& interface,
+                             const std::string& member, const std::vector<std::string>& arguments, TDeadline deadline);
+
+ private:
+  explicit TBus(int fd) : fd_(fd) {}
+  bool Send(const std::string& bytes, TDeadline deadline);
+  // Reads until `buffer_` holds `count` bytes.
+  bool Fill(std::size_t count, TDeadline deadline);
+  // The next whole message, taken out of `buffer_`.
+  std::optional<std::string> NextMessage(TDeadline deadline);
+  std::optional<TReply> ReplyTo(std::uint32_t serial, TDeadline deadline);
+
+  int fd_;
+  std::uint32_t serial_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace vcl::dbus

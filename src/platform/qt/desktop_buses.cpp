@@ -1,0 +1,99 @@
+#include "desktop_buses.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+
+#include "dbus_peer.h"
+#include "vcl/system.h"
+#include "x11_display.h"
+
+namespace vcl::qt {
+namespace {
+
+using namespace std::chrono_literals;
+using dbus::TBus;
+using dbus::TDeadline;
+
+// For all the buses' questions together. A bus answers each in a
+// millisecond or two, and the registry, started on demand, within a
+// quarter of a second on two busy processors.
+constexpr auto kBusesBound = 2s;
+
+// Where a session has no bus: there is nothing to connect to, and libdbus
+// starts none.
+constexpr const char* kNoBus = "unix:path=/dev/null";
+
+// An accessibility bus that answers, with a registry on it that does: Qt
+// asks the registry to take the program in, and waits for its answer.
+bool AccessibilityAnswers(std::string_view address, TDeadline deadline) {
+  const auto bus = TBus::Open(address, deadline);
+  return bus && bus->Call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer", "Ping",
+                          {}, deadline);
+}
+
+// What Qt asks of the launcher of the accessibility bus, where it runs:
+// whether a screen reader is on, and if one is, the accessibility bus's
+// address.
+bool LauncherAnswers(TBus& session, TDeadline deadline) {
+  bool enabled = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
+  if (!enabled) {
+    for (const char* property : {"ScreenReaderEnabled", "IsEnabled"}) {
+      const auto on = session.Call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
+                                   {"org.a11y.Status", property}, deadline);
+      if (!on || !on->Boolean()) return false;
+      enabled = enabled || *on->Boolean();
+    }
+  }
+  if (!enabled) return true;
+  const auto address = session.Call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", {}, deadline);
+  return address && address->String() && AccessibilityAnswers(*address->String(), deadline);
+}
+
+// The session's bus, where it has one: named, or at its standard place,
+// as libdbus finds it. Where it has none, libdbus would start a bus of its
+// own through dbus-launch, which writes into the home (~/.dbus): then the
+// program has none either, and as no screen reader runs without one,
+// nothing is lost.
+std::optional<std::string> SessionBus() {
+  if (const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS")) return named;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat bus {};
+  if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode))
+    return "unix:path=" + dbus::Escaped(std::string(runtime) + "/bus");
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void SetAsideSilentBuses(const std::optional<std::string>& x11_accessibility_bus) {
+  const auto session_bus = SessionBus();
+  const TDeadline deadline = std::chrono::steady_clock::now() + kBusesBound;
+  const auto set_aside = [](const std::string& bus) {
+    SayOnStderr(bus + " does not answer within " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusesBound).count()) +
+                " s; the window goes without a screen reader");
+    unsetenv("AT_SPI_BUS_ADDRESS");
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
+  };
+  // Named outright, the accessibility bus is the only one that Qt asks.
+  if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) {
+    if (!AccessibilityAnswers(named, deadline)) set_aside("the accessibility bus " + x11::Printable(named));
+    return;
+  }
+  if (!session_bus) return;
+  const auto session = TBus::Open(*session_bus, deadline);
+  // The bus itself answers whether the launcher runs.
+  const auto launcher = session ? session->Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner", {"org.a11y.Bus"}, deadline)
+                                : std::nullopt;
+  if (!launcher || !launcher->Boolean()) set_aside("the session bus " + x11::Printable(*session_bus));
+  else if ((*launcher->Boolean() && !LauncherAnswers(*session, deadline)) ||
+           (x11_accessibility_bus && !AccessibilityAnswers(*x11_accessibility_bus, deadline)))
+    set_aside("the accessibility bus");
+}
+
+}  // namespace vcl::qt
