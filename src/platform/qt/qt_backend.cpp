@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 #include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
@@ -20,10 +21,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -60,6 +64,7 @@ class TQtBackend : public TBackend {
                                "(the package fonts-dejavu-core has them)");
     LoadPlatformPlugin(display);
     SetAsideSilentBuses(AccessibilityBusOnX(display.get()));
+    wl_log_set_handler_client(SayForLibwayland);
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
     DetectableAutoRepeat();
@@ -151,8 +156,7 @@ class TQtBackend : public TBackend {
       try {
         if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
       } catch (const std::bad_alloc&) {
-        SayOnStderr(shown_ ? "not enough memory to go on" : "not enough memory to start");
-        std::_Exit(1);
+        SayLastAndEnd(shown_ ? "not enough memory to go on" : "not enough memory to start");
       } catch (...) {
       }
       std::abort();
@@ -172,14 +176,17 @@ class TQtBackend : public TBackend {
   // Qt as this program uses it, whatever the environment asks of it: on
   // the platforms it is tested on, chosen by OpenDisplay; scaled once, by
   // the layer to the desktop's density or on Wayland by the output's
-  // buffer scale, never by Qt's factors besides; and with none of the
-  // desktop's settings, themes or styles, which it would read from the home.
+  // buffer scale, never by Qt's factors besides; with none of the
+  // desktop's settings, themes or styles, which it would read from the
+  // home; and with no warning made fatal, which would end the program
+  // over what it only reports.
   static void Settle() {
     unsetenv("QT_QPA_PLATFORM");
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
-                             "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+                             "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
+                             "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS"})
       unsetenv(name);
     QGuiApplication::setDesktopSettingsAware(false);
     // Qt's own event loop rather than GLib's, whose allocator ends the
@@ -351,23 +358,52 @@ class TQtBackend : public TBackend {
     // program keeps no data, so it ends at once.
     if (line.starts_with("The X11 connection broke")) {
       const char* name = std::getenv("DISPLAY");
-      SayOnStderr("the display " + x11::Printable(name ? name : "") + " went away");
-      std::_Exit(1);
+      SayLastAndEnd("the display " + x11::Printable(name ? name : "") + " went away");
     }
-    // The compositor ended, or dropped the program: the same, on Wayland.
-    if (line.starts_with("The Wayland connection broke")) {
+    // The compositor ended, or dropped the program over a protocol error
+    // that libwayland has told: the same, on Wayland.
+    if (line.starts_with("The Wayland connection broke") ||
+        line.starts_with("The Wayland connection experienced a fatal error")) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
-      SayOnStderr("the Wayland display " + x11::Printable(name ? name : "") + " went away");
-      std::_Exit(1);
+      const std::string display = "the Wayland display " + x11::Printable(name ? name : "");
+      std::lock_guard lock(protocol_error_mutex_);
+      if (!protocol_error_.empty())
+        SayLastAndEnd(display + " ended the connection over a protocol error: " + protocol_error_);
+      if (line.starts_with("The Wayland connection broke")) SayLastAndEnd(display + " went away");
     }
-    if (type == QtFatalMsg) {
-      SayOnStderr(line);
-      std::_Exit(1);
-    }
+    if (type == QtFatalMsg) SayLastAndEnd(line);
     if (!(starting_ && line.starts_with("QStandardPaths: "))) SayOnStderr(line);
   }
 
+  // libwayland's own lines, said as the program's. A protocol error is
+  // kept for the words that end the program, which follow at once.
+  static void SayForLibwayland(const char* format, va_list arguments) {
+    char text[512];
+    std::string_view said(text, std::clamp(std::vsnprintf(text, sizeof text, format, arguments), 0,
+                                           static_cast<int>(sizeof text) - 1));
+    while (said.ends_with('\n')) said.remove_suffix(1);
+    const std::string line = x11::Printable(said, 300);
+    if (line.find(": error ") != std::string::npos) {
+      std::lock_guard lock(protocol_error_mutex_);
+      protocol_error_ = line;
+      return;
+    }
+    SayOnStderr(line);
+  }
+
+  // The program's last words: said once, whichever of the threads that
+  // reach them comes first; the others wait for the end.
+  [[noreturn]] static void SayLastAndEnd(const std::string& text) {
+    static std::atomic_flag said = ATOMIC_FLAG_INIT;
+    if (said.test_and_set())
+      for (;;) pause();
+    SayOnStderr(text);
+    std::_Exit(1);
+  }
+
   static inline bool starting_ = false;
+  static inline std::mutex protocol_error_mutex_;
+  static inline std::string protocol_error_;
   static inline std::atomic<bool> shown_ = false;
   int argc_ = 1;
   char name_[10] = "tsvetolov";
