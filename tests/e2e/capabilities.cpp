@@ -85,6 +85,11 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
       return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
              "on the bare server only";
+    case TNeed::OwnStart:
+      if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
+      if (desktop == TDesktop::Bare && !native) return std::nullopt;
+      return "the buses and compositors that a start is tried with are the test's own, whatever the desktop: the "
+             "start is tried on the bare server only";
   }
   return std::nullopt;
 }

@@ -34,6 +34,7 @@ enum class TNeed {
   ClicksLand,        // a click lands where X shows the window
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in
+  OwnStart,          // a start of the program's own, which asks the desktop's buses and compositor
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached

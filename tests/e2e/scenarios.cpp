@@ -462,8 +462,8 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
 }
 
 // The X server dies under the running program, or a Wayland client's
-// compositor: the program says so in its own words, naming the display,
-// and exits 1 at once.
+// compositor: the program says so in its own words, once, naming the
+// display, and exits 1 at once.
 TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
   if (auto why = Cannot({TNeed::DisplayConnection})) GTEST_SKIP() << *why;
   const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
@@ -476,6 +476,8 @@ TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
                                  " went away\n",
                     text = ReadFile(said);
   EXPECT_TRUE(text.ends_with(last_words)) << text;
+  // Said once, however many of its threads saw the display go.
+  EXPECT_EQ(text.find("went away"), text.rfind("went away")) << text;
   std::filesystem::remove(said);
 }
 
