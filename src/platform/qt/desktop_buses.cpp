@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 #include "dbus_peer.h"
 #include "vcl/system.h"
@@ -37,8 +38,8 @@ bool AccessibilityAnswers(std::string_view address, TDeadline deadline) {
 // What Qt asks of the launcher of the accessibility bus, where it runs:
 // whether a screen reader is on, and if one is, the accessibility bus's
 // address.
-bool LauncherAnswers(TBus& session, TDeadline deadline) {
-  bool enabled = std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr;
+bool LauncherAnswers(TBus& session, bool always_on, TDeadline deadline) {
+  bool enabled = always_on;
   if (!enabled) {
     for (const char* property : {"ScreenReaderEnabled", "IsEnabled"}) {
       const auto on = session.Call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
@@ -69,31 +70,48 @@ std::optional<std::string> SessionBus() {
 
 }  // namespace
 
-void SetAsideSilentBuses(const std::optional<std::string>& x11_accessibility_bus) {
-  const auto session_bus = SessionBus();
-  const TDeadline deadline = std::chrono::steady_clock::now() + kBusesBound;
-  const auto set_aside = [](const std::string& bus) {
-    SayOnStderr(bus + " does not answer within " +
-                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusesBound).count()) +
-                " s; the window goes without a screen reader");
-    unsetenv("AT_SPI_BUS_ADDRESS");
-    setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
-  };
-  // Named outright, the accessibility bus is the only one that Qt asks.
-  if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) {
-    if (!AccessibilityAnswers(named, deadline)) set_aside("the accessibility bus " + x11::Printable(named));
-    return;
+TBusCheck::TBusCheck(const std::optional<std::string>& x11_accessibility_bus) {
+  TAsked asked{SessionBus(), std::nullopt, x11_accessibility_bus,
+               std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr};
+  if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) asked.named = named;
+  try {
+    asking_ = std::thread([this, asked] { silent_ = Silent(asked); });
+  } catch (const std::system_error&) {
+    // No thread to spare, as under a tight address-space limit: asked here.
+    silent_ = Silent(asked);
   }
-  if (!session_bus) return;
-  const auto session = TBus::Open(*session_bus, deadline);
+}
+
+TBusCheck::~TBusCheck() {
+  if (asking_.joinable()) asking_.join();
+}
+
+std::string TBusCheck::Silent(const TAsked& asked) {
+  const TDeadline deadline = std::chrono::steady_clock::now() + kBusesBound;
+  // Named outright, the accessibility bus is the only one that Qt asks.
+  if (asked.named)
+    return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + x11::Printable(*asked.named);
+  if (!asked.session) return "";
+  const auto session = TBus::Open(*asked.session, deadline);
   // The bus itself answers whether the launcher runs.
   const auto launcher = session ? session->Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "NameHasOwner", {"org.a11y.Bus"}, deadline)
                                 : std::nullopt;
-  if (!launcher || !launcher->Boolean()) set_aside("the session bus " + x11::Printable(*session_bus));
-  else if ((*launcher->Boolean() && !LauncherAnswers(*session, deadline)) ||
-           (x11_accessibility_bus && !AccessibilityAnswers(*x11_accessibility_bus, deadline)))
-    set_aside("the accessibility bus");
+  if (!launcher || !launcher->Boolean()) return "the session bus " + x11::Printable(*asked.session);
+  if ((*launcher->Boolean() && !LauncherAnswers(*session, asked.always_on, deadline)) ||
+      (asked.x11 && !AccessibilityAnswers(*asked.x11, deadline)))
+    return "the accessibility bus";
+  return "";
+}
+
+void TBusCheck::SetAsideSilentBuses() {
+  if (asking_.joinable()) asking_.join();
+  if (silent_.empty()) return;
+  SayOnStderr(silent_ + " does not answer within " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusesBound).count()) +
+              " s; the window goes without a screen reader");
+  unsetenv("AT_SPI_BUS_ADDRESS");
+  setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
 }
 
 }  // namespace vcl::qt

@@ -6,13 +6,37 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vcl::qt {
 
-// Where the buses that Qt would take do not all answer in time, they are
-// set aside as though the session had none, and the program says so: the
-// window then comes up without a screen reader. `x11_accessibility_bus` is
-// the address on the X root window, which Qt reads on X11.
-void SetAsideSilentBuses(const std::optional<std::string>& x11_accessibility_bus);
+// The questions are asked in a thread of their own, alongside the rest of
+// the start, from what the environment says as this is made; the
+// environment is not read again until SetAsideSilentBuses().
+class TBusCheck {
+ public:
+  // `x11_accessibility_bus` is the address on the X root window, which Qt
+  // reads on X11.
+  explicit TBusCheck(const std::optional<std::string>& x11_accessibility_bus);
+  ~TBusCheck();
+  TBusCheck(const TBusCheck&) = delete;
+  TBusCheck& operator=(const TBusCheck&) = delete;
+
+  // Waits for the answers. Where the buses that Qt would take do not all
+  // answer in time, they are set aside as though the session had none, and
+  // the program says so: the window then comes up without a screen reader.
+  void SetAsideSilentBuses();
+
+ private:
+  struct TAsked {
+    std::optional<std::string> session, named, x11;  // the buses' addresses
+    bool always_on = false;                           // QT_LINUX_ACCESSIBILITY_ALWAYS_ON
+  };
+  // The bus that did not answer, as the program names it; empty if all did.
+  static std::string Silent(const TAsked& asked);
+
+  std::string silent_;
+  std::thread asking_;
+};
 
 }  // namespace vcl::qt

@@ -58,12 +58,15 @@ class TQtBackend : public TBackend {
     // An X display is held until Qt has its own: a server whose last
     // client goes resets, and refuses new ones meanwhile.
     TConnection display = OpenDisplay();
+    // Asked while fontconfig and the plugin load, and answered before Qt
+    // is there to ask.
+    TBusCheck buses(AccessibilityBusOnX(display.get()));
     // Without a single font Qt would draw every text as nothing.
     if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
       throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
                                "(the package fonts-dejavu-core has them)");
     LoadPlatformPlugin(display);
-    SetAsideSilentBuses(AccessibilityBusOnX(display.get()));
+    buses.SetAsideSilentBuses();
     wl_log_set_handler_client(SayForLibwayland);
     qInstallMessageHandler(SayForTheToolkit);
     StartQt();
