@@ -9,7 +9,7 @@
 
 #include "dbus_peer.h"
 #include "vcl/system.h"
-#include "x11_display.h"
+#include "vcl/text.h"
 
 namespace vcl::qt {
 namespace {
@@ -90,14 +90,14 @@ std::string TBusCheck::Silent(const TAsked& asked) {
   const TDeadline deadline = std::chrono::steady_clock::now() + kBusesBound;
   // Named outright, the accessibility bus is the only one that Qt asks.
   if (asked.named)
-    return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + x11::Printable(*asked.named);
+    return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + Printable(*asked.named);
   if (!asked.session) return "";
   const auto session = TBus::Open(*asked.session, deadline);
   // The bus itself answers whether the launcher runs.
   const auto launcher = session ? session->Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "NameHasOwner", {"org.a11y.Bus"}, deadline)
                                 : std::nullopt;
-  if (!launcher || !launcher->Boolean()) return "the session bus " + x11::Printable(*asked.session);
+  if (!launcher || !launcher->Boolean()) return "the session bus " + Printable(*asked.session);
   if ((*launcher->Boolean() && !LauncherAnswers(*session, asked.always_on, deadline)) ||
       (asked.x11 && !AccessibilityAnswers(*asked.x11, deadline)))
     return "the accessibility bus";

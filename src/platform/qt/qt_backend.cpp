@@ -41,6 +41,7 @@
 #include "qt_widget.h"
 #include "vcl/forms.h"
 #include "vcl/system.h"
+#include "vcl/text.h"
 #include "wayland_peer.h"
 #include "x11_display.h"
 
@@ -225,7 +226,7 @@ class TQtBackend : public TBackend {
     const std::string why = error ? error : "";
     if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
       throw std::bad_alloc();
-    return x11::Printable(why, 200);
+    return Printable(why, 200);
   }
 
   // Qt looks, as it starts, for its logging rules among the user's
@@ -307,7 +308,7 @@ class TQtBackend : public TBackend {
       // A relative name is in the session's runtime directory; without one
       // libwayland would say so in its own words.
       const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      const std::string display = "the Wayland display " + x11::Printable(wayland);
+      const std::string display = "the Wayland display " + Printable(wayland);
       if (wayland[0] == '/' || (runtime && *runtime)) {
         const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
         const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
@@ -344,7 +345,7 @@ class TQtBackend : public TBackend {
   static TConnection OpenX11(const char* name, const std::string& no_wayland) {
     TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
     if (xcb_connection_has_error(connection.get()))
-      throw std::runtime_error("cannot open the display " + x11::Printable(name) +
+      throw std::runtime_error("cannot open the display " + Printable(name) +
                                (no_wayland.empty() ? "" : ", and " + no_wayland));
     return connection;
   }
@@ -361,14 +362,14 @@ class TQtBackend : public TBackend {
     // program keeps no data, so it ends at once.
     if (line.starts_with("The X11 connection broke")) {
       const char* name = std::getenv("DISPLAY");
-      SayLastAndEnd("the display " + x11::Printable(name ? name : "") + " went away");
+      SayLastAndEnd("the display " + Printable(name ? name : "") + " went away");
     }
     // The compositor ended, or dropped the program over a protocol error
     // that libwayland has told: the same, on Wayland.
     if (line.starts_with("The Wayland connection broke") ||
         line.starts_with("The Wayland connection experienced a fatal error")) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
-      const std::string display = "the Wayland display " + x11::Printable(name ? name : "");
+      const std::string display = "the Wayland display " + Printable(name ? name : "");
       std::lock_guard lock(protocol_error_mutex_);
       if (!protocol_error_.empty())
         SayLastAndEnd(display + " ended the connection over a protocol error: " + protocol_error_);
@@ -385,7 +386,7 @@ class TQtBackend : public TBackend {
     std::string_view said(text, std::clamp(std::vsnprintf(text, sizeof text, format, arguments), 0,
                                            static_cast<int>(sizeof text) - 1));
     while (said.ends_with('\n')) said.remove_suffix(1);
-    const std::string line = x11::Printable(said, 300);
+    const std::string line = Printable(said, 300);
     if (line.find(": error ") != std::string::npos) {
       std::lock_guard lock(protocol_error_mutex_);
       protocol_error_ = line;

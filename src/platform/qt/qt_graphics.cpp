@@ -14,7 +14,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "x11_display.h"
+#include "vcl/text.h"
 
 namespace vcl::qt {
 
@@ -88,7 +88,7 @@ void CheckLoads(const std::string& file) {
     if (!room) throw std::bad_alloc();
     std::free(room);
   }
-  throw std::runtime_error("cannot load the font " + x11::Printable(file, 200) + ": the file is damaged or unreadable");
+  throw std::runtime_error("cannot load the font " + Printable(file, 200) + ": the file is damaged or unreadable");
 }
 
 }  // namespace

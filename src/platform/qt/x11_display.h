@@ -22,11 +22,6 @@ std::optional<int> XftDpi(std::string_view resources);
 // screen made at 192 dpi reads 192 and not the 193 of its shorter side.
 std::optional<int> ScreenDpi(int width_px, int width_mm, int height_px, int height_mm);
 
-// Text from outside, such as a display's name, as a message can show it:
-// control characters and bytes that are not UTF-8 written as \xHH, and cut
-// at the end of a character after `most` of them, with "..." in its place.
-std::string Printable(std::string_view text, std::size_t most = 64);
-
 // UTF-8 text as COMPOUND_TEXT: ASCII as it is, the rest of Latin-1 and the
 // Cyrillic of ISO 8859-5 through their right halves; a character that
 // neither holds becomes '?'.
