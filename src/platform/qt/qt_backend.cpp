@@ -1,14 +1,11 @@
 // The class layer on Qt 6 Widgets, a Wayland client where the desktop is
 // Wayland and an X11 one elsewhere: start-up with the display and the
-// faces, the loop, the density and the clock. The widgets are made by the units that serve the layer's
-// (qt_forms, qt_stdctrls, qt_extctrls, qt_dialogs).
+// faces, the loop, the density and the clock. The widgets are made by the
+// units that serve the layer's (qt_forms, qt_stdctrls, qt_extctrls,
+// qt_dialogs); the process's defences are process_guard's.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
 #include <wayland-client-core.h>
 #include <xcb/xcb.h>
 
@@ -17,15 +14,11 @@
 #include <QStyleFactory>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -35,6 +28,7 @@
 #include <string_view>
 
 #include "desktop_buses.h"
+#include "process_guard.h"
 #include "qt_accessibility.h"
 #include "qt_factories.h"
 #include "qt_graphics.h"
@@ -54,18 +48,18 @@ namespace {
 class TQtBackend : public TBackend {
  public:
   void Initialize() override {
-    GuardProcess();
-    Settle();
+    ReopenClosedStandardFiles();
+    IgnoreBrokenPipes();
+    SayShortMemoryAtTerminate();
+    RaiseStackLimit();
+    SettleEnvironment();
     // An X display is held until Qt has its own: a server whose last
     // client goes resets, and refuses new ones meanwhile.
     TConnection display = OpenDisplay();
     // Asked while fontconfig and the plugin load, and answered before Qt
     // is there to ask.
     TBusCheck buses(AccessibilityBusOnX(display.get()));
-    // Without a single font Qt would draw every text as nothing.
-    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
-      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
-                               "(the package fonts-dejavu-core has them)");
+    RequireFonts();
     LoadPlatformPlugin(display);
     buses.SetAsideSilentBuses();
     wl_log_set_handler_client(SayForLibwayland);
@@ -93,7 +87,7 @@ class TQtBackend : public TBackend {
 
   void Run(TForm& main_form) override {
     RawOf(*main_form.Widget())->show();
-    shown_ = true;
+    WindowShown();
     main_form.RestoreFocus();
     QApplication::exec();
   }
@@ -143,59 +137,11 @@ class TQtBackend : public TBackend {
  private:
   using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
 
-  // What the process was started with must not break it before its window
-  // is up.
-  static void GuardProcess() {
-    // A closed standard descriptor would be taken by the next file opened,
-    // the X connection among them, and messages meant for stderr would go
-    // into the protocol.
-    for (int fd = 0; fd <= 2; ++fd)
-      if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    // A message to a stderr whose reader has gone must not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Memory short in one of Qt's own threads (its bus connection's) ends
-    // the process through std::terminate, as an abort: said instead as the
-    // program says it, whichever thread ran short first.
-    std::set_terminate([] {
-      try {
-        if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
-      } catch (const std::bad_alloc&) {
-        SayLastAndEnd(shown_ ? "not enough memory to go on" : "not enough memory to start");
-      } catch (...) {
-      }
-      std::abort();
-    });
-    // Fontconfig parses its configuration recursively; on a small stack it
-    // would overflow. The soft limit goes up as far as the hard one allows.
-    constexpr rlim_t kWanted = 8u << 20, kNeeded = 256u << 10;
-    rlimit stack{};
-    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur >= kWanted) return;
-    stack.rlim_cur = std::min(kWanted, stack.rlim_max);
-    setrlimit(RLIMIT_STACK, &stack);
-    if (stack.rlim_cur < kNeeded)
-      throw std::runtime_error("a stack of " + std::to_string(stack.rlim_cur >> 10) + " KB is too small to start in; " +
-                               "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
-  }
-
-  // Qt as this program uses it, whatever the environment asks of it: on
-  // the platforms it is tested on, chosen by OpenDisplay; scaled once, by
-  // the layer to the desktop's density or on Wayland by the output's
-  // buffer scale, never by Qt's factors besides; with none of the
-  // desktop's settings, themes or styles, which it would read from the
-  // home; and with no warning made fatal, which would end the program
-  // over what it only reports.
-  static void Settle() {
-    unsetenv("QT_QPA_PLATFORM");
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                             "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",
-                             "QT_USE_PHYSICAL_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE",
-                             "QT_FATAL_WARNINGS", "QT_FATAL_CRITICALS"})
-      unsetenv(name);
-    QGuiApplication::setDesktopSettingsAware(false);
-    // Qt's own event loop rather than GLib's, whose allocator ends the
-    // process when memory is short.
-    setenv("QT_NO_GLIB", "1", 1);
+  // Without a single font Qt would draw every text as nothing.
+  static void RequireFonts() {
+    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
+      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
+                               "(the package fonts-dejavu-core has them)");
   }
 
   // Qt ends the process with its own words where it cannot load its
@@ -229,7 +175,8 @@ class TQtBackend : public TBackend {
     return Printable(why, 200);
   }
 
-  // Qt looks, as it starts, for its logging rules among the user's
+  // Qt reads none of the desktop's settings, which it would read from the
+  // home. Qt looks, as it starts, for its logging rules among the user's
   // configuration (~/.config/QtProject/qtlogging.ini), and for a flatpak's
   // marker in the session's runtime directory, which it makes where the
   // session has none: /tmp/runtime-$USER. The program keeps no settings
@@ -237,6 +184,7 @@ class TQtBackend : public TBackend {
   // where nothing can be, and Qt's words about the directory it could not
   // make are not passed on.
   void StartQt() {
+    QGuiApplication::setDesktopSettingsAware(false);
     const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
     starting_ = true;
     app_ = new QApplication(argc_, argv_);
@@ -395,20 +343,9 @@ class TQtBackend : public TBackend {
     SayOnStderr(line);
   }
 
-  // The program's last words: said once, whichever of the threads that
-  // reach them comes first; the others wait for the end.
-  [[noreturn]] static void SayLastAndEnd(const std::string& text) {
-    static std::atomic_flag said = ATOMIC_FLAG_INIT;
-    if (said.test_and_set())
-      for (;;) pause();
-    SayOnStderr(text);
-    std::_Exit(1);
-  }
-
   static inline bool starting_ = false;
   static inline std::mutex protocol_error_mutex_;
   static inline std::string protocol_error_;
-  static inline std::atomic<bool> shown_ = false;
   int argc_ = 1;
   char name_[10] = "tsvetolov";
   char* argv_[2] = {name_, nullptr};
@@ -416,29 +353,6 @@ class TQtBackend : public TBackend {
   // the program's statics, and the application would outlive what it uses.
   QApplication* app_ = nullptr;
 };
-
-// An address-space limit (ulimit -v) that leaves too little to start in
-// is found before any library's initialiser runs. When an allocation of
-// theirs fails, several end the process their own way: Qt's with an
-// exception thrown before main, libgomp's with its own words, fontconfig
-// and Qt's threads with a crash. By now the loader has mapped every
-// library; the start needs about 27 MB more beside them, and the window
-// comes up with nothing short only where that much is free, with room to
-// spare for other desktops' libraries and themes.
-void RefuseTooLittleAddressSpace(int, char**, char**) {
-  constexpr std::size_t kNeeded = 48u << 20;
-  void* room = mmap(nullptr, kNeeded, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) {
-    SayOnStderr("not enough memory to start");
-    std::_Exit(1);
-  }
-  munmap(room, kNeeded);
-}
-
-// Run by the loader once it has mapped the libraries and before any of
-// their initialisers: only an executable's .preinit_array runs that early.
-[[gnu::used, gnu::section(".preinit_array")]] void (*refuse_too_little_address_space)(int, char**, char**) =
-    RefuseTooLittleAddressSpace;
 
 }  // namespace
 }  // namespace vcl::qt
