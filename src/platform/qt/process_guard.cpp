@@ -61,14 +61,13 @@ void RaiseStackLimit() {
                              "it needs " + std::to_string(kNeeded >> 10) + " KB (ulimit -s)");
 }
 
-// Qt as this program uses it, whatever the environment asks of it: on the
-// platforms it is tested on, chosen by the start; scaled once, by the layer to the desktop's density or on Wayland by the
+// Qt as this program uses it, whatever the environment asks of it: scaled
+// once, by the layer to the desktop's density or on Wayland by the
 // output's buffer scale, never by Qt's factors besides; with no theme or
 // style of the desktop's; with no warning made fatal, which would end the
 // program over what it only reports; and on Qt's own event loop rather
 // than GLib's, whose allocator ends the process when memory is short.
 void SettleEnvironment() {
-  unsetenv("QT_QPA_PLATFORM");
   setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
   for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
                            "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "QT_FONT_DPI",

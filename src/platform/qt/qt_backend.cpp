@@ -55,16 +55,16 @@ class TQtBackend : public TBackend {
     SettleEnvironment();
     // An X display is held until Qt has its own: a server whose last
     // client goes resets, and refuses new ones meanwhile.
-    TConnection display = OpenDisplay();
+    TDisplay display = OpenDisplay();
     // Asked while fontconfig and the plugin load, and answered before Qt
     // is there to ask.
-    TBusCheck buses(AccessibilityBusOnX(display.get()));
+    TBusCheck buses(AccessibilityBusOnX(display.x11.get()));
     RequireFonts();
     LoadPlatformPlugin(display);
     buses.SetAsideSilentBuses();
     wl_log_set_handler_client(SayForLibwayland);
     qInstallMessageHandler(SayForTheToolkit);
-    StartQt();
+    StartQt(display.platform);
     DetectableAutoRepeat();
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
@@ -136,6 +136,12 @@ class TQtBackend : public TBackend {
 
  private:
   using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+  enum class TPlatform { Wayland, X11 };
+  // The platform that Qt is to start on, with the X connection held for it.
+  struct TDisplay {
+    TPlatform platform;
+    TConnection x11;
+  };
 
   // Without a single font Qt would draw every text as nothing.
   static void RequireFonts() {
@@ -150,15 +156,14 @@ class TQtBackend : public TBackend {
   // memory named when memory is short. Qt finds it loaded. Without Qt's
   // Wayland plugin, X11, where the desktop has it too. Symbols are bound
   // as they are used, as Qt binds them: binding them all at once took 3 ms.
-  static void LoadPlatformPlugin(TConnection& display) {
-    if (std::string_view(std::getenv("QT_QPA_PLATFORM")) == "wayland") {
+  static void LoadPlatformPlugin(TDisplay& display) {
+    if (display.platform == TPlatform::Wayland) {
       const auto why = LoadPlugin("libqwayland-generic.so");
       if (!why) return;
       const char* name = std::getenv("DISPLAY");
       if (!name || !*name)
         throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
-      setenv("QT_QPA_PLATFORM", "xcb", 1);
-      display = OpenX11(name, "Qt's Wayland platform plugin cannot be loaded");
+      display = {TPlatform::X11, OpenX11(name, "Qt's Wayland platform plugin cannot be loaded")};
     }
     if (const auto why = LoadPlugin("libqxcb.so"))
       throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " + *why);
@@ -175,15 +180,17 @@ class TQtBackend : public TBackend {
     return Printable(why, 200);
   }
 
-  // Qt reads none of the desktop's settings, which it would read from the
-  // home. Qt looks, as it starts, for its logging rules among the user's
+  // Qt starts on the platform that OpenDisplay chose, whatever the
+  // environment asked, and reads none of the desktop's settings, which it
+  // would read from the home. It looks, as it starts, for its logging rules among the user's
   // configuration (~/.config/QtProject/qtlogging.ini), and for a flatpak's
   // marker in the session's runtime directory, which it makes where the
   // session has none: /tmp/runtime-$USER. The program keeps no settings
   // and needs no runtime directory. While Qt starts, both are looked for
   // where nothing can be, and Qt's words about the directory it could not
   // make are not passed on.
-  void StartQt() {
+  void StartQt(TPlatform platform) {
+    setenv("QT_QPA_PLATFORM", platform == TPlatform::Wayland ? "wayland" : "xcb", 1);
     QGuiApplication::setDesktopSettingsAware(false);
     const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
     starting_ = true;
@@ -247,7 +254,7 @@ class TQtBackend : public TBackend {
   // Wayland and its compositor answers in time, with outputs that a
   // window can be drawn for; else X11, saying why where the compositor
   // is there but cannot be used.
-  static TConnection OpenDisplay() {
+  static TDisplay OpenDisplay() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* name = std::getenv("DISPLAY");
     const bool x11 = name && *name;
@@ -261,10 +268,8 @@ class TQtBackend : public TBackend {
         const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
         const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
         const wayland::TAnswer answer = wayland::AskCompositor(path, deadline);
-        if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale) {
-          setenv("QT_QPA_PLATFORM", "wayland", 1);
-          return {nullptr, xcb_disconnect};
-        }
+        if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale)
+          return {TPlatform::Wayland, {nullptr, xcb_disconnect}};
         if (answer.outcome == wayland::TAnswer::kRefused) no_wayland = display + " cannot be opened";
         else if (answer.outcome == wayland::TAnswer::kSilent)
           no_wayland = display + " does not answer within " +
@@ -279,11 +284,10 @@ class TQtBackend : public TBackend {
         no_wayland = display + " cannot be found: XDG_RUNTIME_DIR is not set";
       }
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (!x11)
       throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
                                (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
-    return OpenX11(name, no_wayland);
+    return {TPlatform::X11, OpenX11(name, no_wayland)};
   }
   // A compositor answers a round trip at once; one that has not within
   // this, on a busy machine, is not going to.
