@@ -1,8 +1,6 @@
 // The class layer on Qt 6 Widgets, a Wayland client where the desktop is
 // Wayland and an X11 one elsewhere: start-up with the display and the
-// faces, the loop, the density and the clock. The widgets are made by the
-// units that serve the layer's (qt_forms, qt_stdctrls, qt_extctrls,
-// qt_dialogs); the process's defences are process_guard's.
+// faces, the loop, the density and the clock.
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <time.h>
@@ -30,8 +28,7 @@
 #include "desktop_buses.h"
 #include "process_guard.h"
 #include "qt_accessibility.h"
-#include "qt_factories.h"
-#include "qt_graphics.h"
+#include "qt_backend.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
 #include "vcl/system.h"
@@ -45,320 +42,297 @@
 namespace vcl::qt {
 namespace {
 
-class TQtBackend : public TBackend {
- public:
-  void Initialize() override {
-    ReopenClosedStandardFiles();
-    IgnoreBrokenPipes();
-    SayShortMemoryAtTerminate();
-    RaiseStackLimit();
-    SettleEnvironment();
-    // An X display is held until Qt has its own: a server whose last
-    // client goes resets, and refuses new ones meanwhile.
-    TDisplay display = OpenDisplay();
-    // Asked while fontconfig and the plugin load, and answered before Qt
-    // is there to ask.
-    TBusCheck buses(AccessibilityBusOnX(display.x11.get()));
-    RequireFonts();
-    LoadPlatformPlugin(display);
-    buses.SetAsideSilentBuses();
-    wl_log_set_handler_client(SayForLibwayland);
-    qInstallMessageHandler(SayForTheToolkit);
-    StartQt(display.platform);
-    DetectableAutoRepeat();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
-    InstallAccessibility();
-  }
-
-  std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override { return NewFormWidget(form); }
-  std::unique_ptr<TWidget> CreateLabelWidget(TLabel& label, TWidget& parent) override {
-    return NewLabelWidget(label, parent);
-  }
-  std::unique_ptr<TWidget> CreateButtonWidget(TButton& button, TWidget& parent) override {
-    return NewButtonWidget(button, parent);
-  }
-  std::unique_ptr<TWidget> CreateMemoWidget(TMemo& memo, TWidget& parent) override {
-    return NewMemoWidget(memo, parent);
-  }
-  std::unique_ptr<TWidget> CreatePanelWidget(TPanel& panel, TWidget& parent) override {
-    return NewPanelWidget(panel, parent);
-  }
-
-  void Run(TForm& main_form) override {
-    RawOf(*main_form.Widget())->show();
-    WindowShown();
-    main_form.RestoreFocus();
-    QApplication::exec();
-  }
-
-  void Quit() override {
-    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-    QApplication::quit();
-  }
-
-  void ShowMessage(const std::string& title, const std::string& text) override { RunMessageBox(title, text); }
-
-  void ReportStartupError(const std::string& text) override { SayOnStderr(text); }
-
-  // The desktop's setting first (Xft.dpi among the X resources), then the
-  // X screen's own density: the logical one that the user may set, never a
-  // monitor's physical size (a television's would shrink the window to
-  // nothing). On Wayland the layout's pixels are the compositor's logical
-  // ones, which the output's scale turns into the buffer's: Qt draws the
-  // window at that scale itself, crisp, and the layer keeps its design.
-  int ScreenDpi() override {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return TForm::kDesignDpi;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
-    if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-      const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
-                                  static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-      std::free(reply);
-      if (const auto dpi = x11::XftDpi(resources)) return *dpi;
-    }
-    return x11::ScreenDpi(screen->width_in_pixels, screen->width_in_millimeters, screen->height_in_pixels,
-                          screen->height_in_millimeters)
-        .value_or(TForm::kDesignDpi);
-  }
-
-  std::uint32_t ClockReading() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const auto ns = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
-    return static_cast<std::uint32_t>(ns);
-  }
-
-  TSize TextExtent(const TFont& font, const std::string& text) override { return LineExtent(font, text); }
-
- private:
-  using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
-  enum class TPlatform { Wayland, X11 };
-  // The platform that Qt is to start on, with the X connection held for it.
-  struct TDisplay {
-    TPlatform platform;
-    TConnection x11;
-  };
-
-  // Without a single font Qt would draw every text as nothing.
-  static void RequireFonts() {
-    if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
-      throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
-                               "(the package fonts-dejavu-core has them)");
-  }
-
-  // Qt ends the process with its own words where it cannot load its
-  // platform plugin, which no library that the program links names: the
-  // plugin is loaded first, and a failure said in the program's, with
-  // memory named when memory is short. Qt finds it loaded. Without Qt's
-  // Wayland plugin, X11, where the desktop has it too. Symbols are bound
-  // as they are used, as Qt binds them: binding them all at once took 3 ms.
-  static void LoadPlatformPlugin(TDisplay& display) {
-    if (display.platform == TPlatform::Wayland) {
-      const auto why = LoadPlugin("libqwayland-generic.so");
-      if (!why) return;
-      const char* name = std::getenv("DISPLAY");
-      if (!name || !*name)
-        throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
-      display = {TPlatform::X11, OpenX11(name, "Qt's Wayland platform plugin cannot be loaded")};
-    }
-    if (const auto why = LoadPlugin("libqxcb.so"))
-      throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " + *why);
-  }
-
-  // Why a platform plugin cannot be loaded; nothing once it is.
-  static std::optional<std::string> LoadPlugin(const char* file) {
-    const std::string path = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/" + file;
-    if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return std::nullopt;
-    const char* error = dlerror();
-    const std::string why = error ? error : "";
-    if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
-      throw std::bad_alloc();
-    return Printable(why, 200);
-  }
-
-  // Qt starts on the platform that OpenDisplay chose, whatever the
-  // environment asked, and reads none of the desktop's settings, which it
-  // would read from the home. It looks, as it starts, for its logging rules among the user's
-  // configuration (~/.config/QtProject/qtlogging.ini), and for a flatpak's
-  // marker in the session's runtime directory, which it makes where the
-  // session has none: /tmp/runtime-$USER. The program keeps no settings
-  // and needs no runtime directory. While Qt starts, both are looked for
-  // where nothing can be, and Qt's words about the directory it could not
-  // make are not passed on.
-  void StartQt(TPlatform platform) {
-    setenv("QT_QPA_PLATFORM", platform == TPlatform::Wayland ? "wayland" : "xcb", 1);
-    QGuiApplication::setDesktopSettingsAware(false);
-    const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
-    starting_ = true;
-    app_ = new QApplication(argc_, argv_);
-    starting_ = false;
-  }
-
-  // The accessibility bus's address that a desktop may leave on the X root
-  // window, which Qt reads as it does: at most 512 bytes of it.
-  static std::optional<std::string> AccessibilityBusOnX(xcb_connection_t* connection) {
-    if (!connection) return std::nullopt;
-    static constexpr char kName[] = "AT_SPI_BUS";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, sizeof kName - 1, kName), nullptr);
-    if (!atom) return std::nullopt;
-    const xcb_atom_t property = atom->atom;
-    std::free(atom);
-    if (property == XCB_ATOM_NONE) return std::nullopt;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, root, property, XCB_ATOM_STRING, 0, 128), nullptr);
-    if (!reply) return std::nullopt;
-    std::optional<std::string> address;
-    if (const int length = xcb_get_property_value_length(reply); length > 0)
-      address.emplace(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length));
-    std::free(reply);
-    return address;
-  }
-
-  // A held key then repeats as key presses alone. Without this the server
-  // sends a release before each repeat, which Qt takes for the key being
-  // let go when the two arrive apart, as they do on a busy machine or
-  // through a window manager: a held Space would press a button over and
-  // over.
-  static void DetectableAutoRepeat() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->display()) XkbSetDetectableAutoRepeat(x11->display(), True, nullptr);
-  }
-
-  // An environment variable set for as long as this lives, then as it was.
-  class TSetAside {
-   public:
-    TSetAside(const char* name, const char* value) : name_(name) {
-      if (const char* was = std::getenv(name)) was_ = was;
-      setenv(name, value, 1);
-    }
-    ~TSetAside() {
-      if (was_) setenv(name_, was_->c_str(), 1);
-      else unsetenv(name_);
-    }
-    TSetAside(const TSetAside&) = delete;
-    TSetAside& operator=(const TSetAside&) = delete;
-
-   private:
-    const char* name_;
-    std::optional<std::string> was_;
-  };
-
-  // Qt's own words, and its abort, where the display cannot be opened: the
-  // program's instead, naming the display. Wayland where the desktop is
-  // Wayland and its compositor answers in time, with outputs that a
-  // window can be drawn for; else X11, saying why where the compositor
-  // is there but cannot be used.
-  static TDisplay OpenDisplay() {
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* name = std::getenv("DISPLAY");
-    const bool x11 = name && *name;
-    std::string no_wayland;
-    if (wayland && *wayland) {
-      // A relative name is in the session's runtime directory; without one
-      // libwayland would say so in its own words.
-      const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-      const std::string display = "the Wayland display " + Printable(wayland);
-      if (wayland[0] == '/' || (runtime && *runtime)) {
-        const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
-        const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
-        const wayland::TAnswer answer = wayland::AskCompositor(path, deadline);
-        if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale)
-          return {TPlatform::Wayland, {nullptr, xcb_disconnect}};
-        if (answer.outcome == wayland::TAnswer::kRefused) no_wayland = display + " cannot be opened";
-        else if (answer.outcome == wayland::TAnswer::kSilent)
-          no_wayland = display + " does not answer within " +
-                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCompositorBound).count()) +
-                       " s";
-        else
-          no_wayland = display + " gives its screen a scale of " + std::to_string(*answer.bad_scale) +
-                       ", where a desktop sets " + std::to_string(wayland::kLeastScale) + " to " +
-                       std::to_string(wayland::kGreatestScale);
-        if (x11 && answer.outcome != wayland::TAnswer::kRefused) SayOnStderr(no_wayland + "; the window goes on X11");
-      } else {
-        no_wayland = display + " cannot be found: XDG_RUNTIME_DIR is not set";
-      }
-    }
-    if (!x11)
-      throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
-                               (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
-    return {TPlatform::X11, OpenX11(name, no_wayland)};
-  }
-  // A compositor answers a round trip at once; one that has not within
-  // this, on a busy machine, is not going to.
-  static constexpr auto kCompositorBound = std::chrono::seconds(2);
-
-  // `no_wayland` says why Wayland was not taken, if it was tried.
-  static TConnection OpenX11(const char* name, const std::string& no_wayland) {
-    TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
-    if (xcb_connection_has_error(connection.get()))
-      throw std::runtime_error("cannot open the display " + Printable(name) +
-                               (no_wayland.empty() ? "" : ", and " + no_wayland));
-    return connection;
-  }
-
-  // The toolkit's warnings, said as the program's, one a line. A fatal one
-  // ends the program with code 1, as for its own failures.
-  static void SayForTheToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtDebugMsg || type == QtInfoMsg) return;
-    std::string line = message.toStdString();
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    // The connection to the X server broke: the server ended, or it dropped
-    // the program. Qt says so in its words and would run what exit runs,
-    // which only talks to the display again; the window is gone and the
-    // program keeps no data, so it ends at once.
-    if (line.starts_with("The X11 connection broke")) {
-      const char* name = std::getenv("DISPLAY");
-      SayLastAndEnd("the display " + Printable(name ? name : "") + " went away");
-    }
-    // The compositor ended, or dropped the program over a protocol error
-    // that libwayland has told: the same, on Wayland.
-    if (line.starts_with("The Wayland connection broke") ||
-        line.starts_with("The Wayland connection experienced a fatal error")) {
-      const char* name = std::getenv("WAYLAND_DISPLAY");
-      const std::string display = "the Wayland display " + Printable(name ? name : "");
-      std::lock_guard lock(protocol_error_mutex_);
-      if (!protocol_error_.empty())
-        SayLastAndEnd(display + " ended the connection over a protocol error: " + protocol_error_);
-      if (line.starts_with("The Wayland connection broke")) SayLastAndEnd(display + " went away");
-    }
-    if (type == QtFatalMsg) SayLastAndEnd(line);
-    if (!(starting_ && line.starts_with("QStandardPaths: "))) SayOnStderr(line);
-  }
-
-  // libwayland's own lines, said as the program's. A protocol error is
-  // kept for the words that end the program, which follow at once.
-  static void SayForLibwayland(const char* format, va_list arguments) {
-    char text[512];
-    std::string_view said(text, std::clamp(std::vsnprintf(text, sizeof text, format, arguments), 0,
-                                           static_cast<int>(sizeof text) - 1));
-    while (said.ends_with('\n')) said.remove_suffix(1);
-    const std::string line = Printable(said, 300);
-    if (line.find(": error ") != std::string::npos) {
-      std::lock_guard lock(protocol_error_mutex_);
-      protocol_error_ = line;
-      return;
-    }
-    SayOnStderr(line);
-  }
-
-  static inline bool starting_ = false;
-  static inline std::mutex protocol_error_mutex_;
-  static inline std::string protocol_error_;
-  int argc_ = 1;
-  char name_[10] = "tsvetolov";
-  char* argv_[2] = {name_, nullptr};
-  // Left to the end of the process: at exit, Qt's own globals go before
-  // the program's statics, and the application would outlive what it uses.
-  QApplication* app_ = nullptr;
+using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+enum class TPlatform { Wayland, X11 };
+// The platform that Qt is to start on, with the X connection held for it.
+struct TDisplay {
+  TPlatform platform;
+  TConnection x11;
 };
 
+// A compositor answers a round trip at once; one that has not within
+// this, on a busy machine, is not going to.
+constexpr auto kCompositorBound = std::chrono::seconds(2);
+
+// `no_wayland` says why Wayland was not taken, if it was tried.
+TConnection OpenX11(const char* name, const std::string& no_wayland) {
+  TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
+  if (xcb_connection_has_error(connection.get()))
+    throw std::runtime_error("cannot open the display " + Printable(name) +
+                             (no_wayland.empty() ? "" : ", and " + no_wayland));
+  return connection;
+}
+
+// Qt's own words, and its abort, where the display cannot be opened: the
+// program's instead, naming the display. Wayland where the desktop is
+// Wayland and its compositor answers in time, with outputs that a
+// window can be drawn for; else X11, saying why where the compositor
+// is there but cannot be used.
+TDisplay OpenDisplay() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* name = std::getenv("DISPLAY");
+  const bool x11 = name && *name;
+  std::string no_wayland;
+  if (wayland && *wayland) {
+    // A relative name is in the session's runtime directory; without one
+    // libwayland would say so in its own words.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string display = "the Wayland display " + Printable(wayland);
+    if (wayland[0] == '/' || (runtime && *runtime)) {
+      const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
+      const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
+      const wayland::TAnswer answer = wayland::AskCompositor(path, deadline);
+      if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale)
+        return {TPlatform::Wayland, {nullptr, xcb_disconnect}};
+      if (answer.outcome == wayland::TAnswer::kRefused) no_wayland = display + " cannot be opened";
+      else if (answer.outcome == wayland::TAnswer::kSilent)
+        no_wayland = display + " does not answer within " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kCompositorBound).count()) +
+                     " s";
+      else
+        no_wayland = display + " gives its screen a scale of " + std::to_string(*answer.bad_scale) +
+                     ", where a desktop sets " + std::to_string(wayland::kLeastScale) + " to " +
+                     std::to_string(wayland::kGreatestScale);
+      if (x11 && answer.outcome != wayland::TAnswer::kRefused) SayOnStderr(no_wayland + "; the window goes on X11");
+    } else {
+      no_wayland = display + " cannot be found: XDG_RUNTIME_DIR is not set";
+    }
+  }
+  if (!x11)
+    throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
+                             (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
+  return {TPlatform::X11, OpenX11(name, no_wayland)};
+}
+
+// The accessibility bus's address that a desktop may leave on the X root
+// window, which Qt reads as it does: at most 512 bytes of it.
+std::optional<std::string> AccessibilityBusOnX(xcb_connection_t* connection) {
+  if (!connection) return std::nullopt;
+  static constexpr char kName[] = "AT_SPI_BUS";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, sizeof kName - 1, kName), nullptr);
+  if (!atom) return std::nullopt;
+  const xcb_atom_t property = atom->atom;
+  std::free(atom);
+  if (property == XCB_ATOM_NONE) return std::nullopt;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, false, root, property, XCB_ATOM_STRING, 0, 128), nullptr);
+  if (!reply) return std::nullopt;
+  std::optional<std::string> address;
+  if (const int length = xcb_get_property_value_length(reply); length > 0)
+    address.emplace(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length));
+  std::free(reply);
+  return address;
+}
+
+// Without a single font Qt would draw every text as nothing.
+void RequireFonts() {
+  if (!FcInit() || !FcConfigGetFonts(nullptr, FcSetSystem) || FcConfigGetFonts(nullptr, FcSetSystem)->nfont == 0)
+    throw std::runtime_error("no fonts to draw the window's text with: fontconfig finds none "
+                             "(the package fonts-dejavu-core has them)");
+}
+
+// Why a platform plugin cannot be loaded; nothing once it is.
+std::optional<std::string> LoadPlugin(const char* file) {
+  const std::string path = QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString() + "/platforms/" + file;
+  if (dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return std::nullopt;
+  const char* error = dlerror();
+  const std::string why = error ? error : "";
+  if (why.find("failed to map segment") != std::string::npos || why.find("annot allocate memory") != std::string::npos)
+    throw std::bad_alloc();
+  return Printable(why, 200);
+}
+
+// Qt ends the process with its own words where it cannot load its
+// platform plugin, which no library that the program links names: the
+// plugin is loaded first, and a failure said in the program's, with
+// memory named when memory is short. Qt finds it loaded. Without Qt's
+// Wayland plugin, X11, where the desktop has it too. Symbols are bound
+// as they are used, as Qt binds them: binding them all at once took 3 ms.
+void LoadPlatformPlugin(TDisplay& display) {
+  if (display.platform == TPlatform::Wayland) {
+    const auto why = LoadPlugin("libqwayland-generic.so");
+    if (!why) return;
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name)
+      throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
+    display = {TPlatform::X11, OpenX11(name, "Qt's Wayland platform plugin cannot be loaded")};
+  }
+  if (const auto why = LoadPlugin("libqxcb.so"))
+    throw std::runtime_error("cannot load Qt's X11 platform plugin (the package qt6-qpa-plugins has it): " + *why);
+}
+
+// An environment variable set for as long as this lives, then as it was.
+class TSetAside {
+ public:
+  TSetAside(const char* name, const char* value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    setenv(name, value, 1);
+  }
+  ~TSetAside() {
+    if (was_) setenv(name_, was_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  TSetAside(const TSetAside&) = delete;
+  TSetAside& operator=(const TSetAside&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+// While Qt starts (StartQt), and libwayland's protocol error kept for
+// the words that end the program (SayForTheToolkit).
+bool starting = false;
+std::mutex protocol_error_mutex;
+std::string protocol_error;
+
+// Qt starts on the platform that OpenDisplay chose, whatever the
+// environment asked, and reads none of the desktop's settings, which it
+// would read from the home. It looks, as it starts, for its logging
+// rules among the user's configuration (~/.config/QtProject/qtlogging.ini),
+// and for a flatpak's marker in the session's runtime directory, which
+// it makes where the session has none: /tmp/runtime-$USER. The program
+// keeps no settings and needs no runtime directory. While Qt starts,
+// both are looked for where nothing can be, and Qt's words about the
+// directory it could not make are not passed on.
+QApplication* StartQt(TPlatform platform, int& argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", platform == TPlatform::Wayland ? "wayland" : "xcb", 1);
+  QGuiApplication::setDesktopSettingsAware(false);
+  const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
+  starting = true;
+  auto* app = new QApplication(argc, argv);
+  starting = false;
+  return app;
+}
+
+// A held key then repeats as key presses alone. Without this the server
+// sends a release before each repeat, which Qt takes for the key being
+// let go when the two arrive apart, as they do on a busy machine or
+// through a window manager: a held Space would press a button over and
+// over.
+void DetectableAutoRepeat() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 && x11->display()) XkbSetDetectableAutoRepeat(x11->display(), True, nullptr);
+}
+
+// The toolkit's warnings, said as the program's, one a line. A fatal one
+// ends the program with code 1, as for its own failures.
+void SayForTheToolkit(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) return;
+  std::string line = message.toStdString();
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  // The connection to the X server broke: the server ended, or it dropped
+  // the program. Qt says so in its words and would run what exit runs,
+  // which only talks to the display again; the window is gone and the
+  // program keeps no data, so it ends at once.
+  if (line.starts_with("The X11 connection broke")) {
+    const char* name = std::getenv("DISPLAY");
+    SayLastAndEnd("the display " + Printable(name ? name : "") + " went away");
+  }
+  // The compositor ended, or dropped the program over a protocol error
+  // that libwayland has told: the same, on Wayland.
+  if (line.starts_with("The Wayland connection broke") ||
+      line.starts_with("The Wayland connection experienced a fatal error")) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string display = "the Wayland display " + Printable(name ? name : "");
+    std::lock_guard lock(protocol_error_mutex);
+    if (!protocol_error.empty())
+      SayLastAndEnd(display + " ended the connection over a protocol error: " + protocol_error);
+    if (line.starts_with("The Wayland connection broke")) SayLastAndEnd(display + " went away");
+  }
+  if (type == QtFatalMsg) SayLastAndEnd(line);
+  if (!(starting && line.starts_with("QStandardPaths: "))) SayOnStderr(line);
+}
+
+// libwayland's own lines, said as the program's. A protocol error is
+// kept for the words that end the program, which follow at once.
+void SayForLibwayland(const char* format, va_list arguments) {
+  char text[512];
+  std::string_view said(text, std::clamp(std::vsnprintf(text, sizeof text, format, arguments), 0,
+                                         static_cast<int>(sizeof text) - 1));
+  while (said.ends_with('\n')) said.remove_suffix(1);
+  const std::string line = Printable(said, 300);
+  if (line.find(": error ") != std::string::npos) {
+    std::lock_guard lock(protocol_error_mutex);
+    protocol_error = line;
+    return;
+  }
+  SayOnStderr(line);
+}
+
 }  // namespace
+
+void TQtBackend::Initialize() {
+  ReopenClosedStandardFiles();
+  IgnoreBrokenPipes();
+  SayShortMemoryAtTerminate();
+  RaiseStackLimit();
+  SettleEnvironment();
+  // An X display is held until Qt has its own: a server whose last
+  // client goes resets, and refuses new ones meanwhile.
+  TDisplay display = OpenDisplay();
+  // Asked while fontconfig and the plugin load, and answered before Qt
+  // is there to ask.
+  TBusCheck buses(AccessibilityBusOnX(display.x11.get()));
+  RequireFonts();
+  LoadPlatformPlugin(display);
+  buses.SetAsideSilentBuses();
+  wl_log_set_handler_client(SayForLibwayland);
+  qInstallMessageHandler(SayForTheToolkit);
+  app_ = StartQt(display.platform, argc_, argv_);
+  DetectableAutoRepeat();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
+  InstallAccessibility();
+}
+
+void TQtBackend::Run(TForm& main_form) {
+  RawOf(*main_form.Widget())->show();
+  WindowShown();
+  main_form.RestoreFocus();
+  QApplication::exec();
+}
+
+void TQtBackend::Quit() {
+  for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+  QApplication::quit();
+}
+
+void TQtBackend::ReportStartupError(const std::string& text) { SayOnStderr(text); }
+
+// The desktop's setting first (Xft.dpi among the X resources), then the
+// X screen's own density: the logical one that the user may set, never a
+// monitor's physical size (a television's would shrink the window to
+// nothing). On Wayland the layout's pixels are the compositor's logical
+// ones, which the output's scale turns into the buffer's: Qt draws the
+// window at that scale itself, crisp, and the layer keeps its design.
+int TQtBackend::ScreenDpi() {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return TForm::kDesignDpi;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+  if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+    const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+    std::free(reply);
+    if (const auto dpi = x11::XftDpi(resources)) return *dpi;
+  }
+  return x11::ScreenDpi(screen->width_in_pixels, screen->width_in_millimeters, screen->height_in_pixels,
+                        screen->height_in_millimeters)
+      .value_or(TForm::kDesignDpi);
+}
+
+std::uint32_t TQtBackend::ClockReading() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto ns = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(now.tv_nsec);
+  return static_cast<std::uint32_t>(ns);
+}
+
 }  // namespace vcl::qt
 
 namespace vcl {

@@ -2,12 +2,12 @@
 // let go, as it presses the form's buttons.
 #include <QMessageBox>
 
-#include "qt_factories.h"
+#include "qt_backend.h"
 #include "qt_graphics.h"
 
 namespace vcl::qt {
 
-void RunMessageBox(const std::string& title, const std::string& text) {
+void TQtBackend::ShowMessage(const std::string& title, const std::string& text) {
   // No icon: the theme's would be looked up among the desktop's icons.
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
                   QMessageBox::Ok);

@@ -1,7 +1,7 @@
 // The panel: a widget that the layer paints, bevel and shapes, holding its
 // controls.
 #include "qt_accessibility.h"
-#include "qt_factories.h"
+#include "qt_backend.h"
 #include "qt_widget.h"
 #include "vcl/extctrls.h"
 
@@ -24,7 +24,7 @@ class TPanelWidget : public TQtWidget<TPanelSurface, TPanel> {
 
 }  // namespace
 
-std::unique_ptr<TWidget> NewPanelWidget(TPanel& panel, TWidget& parent) {
+std::unique_ptr<TWidget> TQtBackend::CreatePanelWidget(TPanel& panel, TWidget& parent) {
   return std::make_unique<TPanelWidget>(panel, parent);
 }
 

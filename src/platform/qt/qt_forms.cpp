@@ -17,7 +17,7 @@
 
 #include "icon_image.h"
 #include "qt_accessibility.h"
-#include "qt_factories.h"
+#include "qt_backend.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
 #include "x11_display.h"
@@ -148,7 +148,7 @@ class TFormWidget : public TQtWidget<TFormWindow, TForm> {
 
 }  // namespace
 
-std::unique_ptr<TWidget> NewFormWidget(TForm& form) { return std::make_unique<TFormWidget>(form); }
+std::unique_ptr<TWidget> TQtBackend::CreateFormWidget(TForm& form) { return std::make_unique<TFormWidget>(form); }
 
 TForm* FormOf(QObject* object) {
   auto* window = dynamic_cast<TFormWindow*>(object);

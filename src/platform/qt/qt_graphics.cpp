@@ -14,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "qt_backend.h"
 #include "vcl/text.h"
 
 namespace vcl::qt {
@@ -111,7 +112,9 @@ const QFont& FontFor(const TFont& font) {
   return fonts.emplace(key, made).first->second;
 }
 
-TSize LineExtent(const TFont& font, const std::string& text) {
+// One line of text in a font, as the canvas draws it and as labels that
+// size themselves are fitted to it.
+TSize TQtBackend::TextExtent(const TFont& font, const std::string& text) {
   const QFontMetrics metrics(FontFor(font));
   return {metrics.horizontalAdvance(QString::fromStdString(text)), metrics.height()};
 }

@@ -18,10 +18,6 @@ QColor ToQColor(TColor color);
 // The face that draws a font, at its pixel height and weight; made once.
 const QFont& FontFor(const TFont& font);
 
-// One line of text in a font, as the canvas draws it and as labels that
-// size themselves are fitted to it.
-TSize LineExtent(const TFont& font, const std::string& text);
-
 // The layer's canvas on a widget being painted, in the widget's pixels:
 // `x`, `y` is where the surface's client area starts there.
 class TQtCanvas : public TCanvas {

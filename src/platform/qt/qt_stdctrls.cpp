@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "qt_accessibility.h"
-#include "qt_factories.h"
+#include "qt_backend.h"
 #include "qt_widget.h"
 #include "vcl/stdctrls.h"
 
@@ -119,13 +119,13 @@ class TMemoWidget : public TQtWidget<QPlainTextEdit, TMemo> {
 
 }  // namespace
 
-std::unique_ptr<TWidget> NewLabelWidget(TLabel& label, TWidget& parent) {
+std::unique_ptr<TWidget> TQtBackend::CreateLabelWidget(TLabel& label, TWidget& parent) {
   return std::make_unique<TLabelWidget>(label, parent);
 }
-std::unique_ptr<TWidget> NewButtonWidget(TButton& button, TWidget& parent) {
+std::unique_ptr<TWidget> TQtBackend::CreateButtonWidget(TButton& button, TWidget& parent) {
   return std::make_unique<TButtonWidget>(button, parent);
 }
-std::unique_ptr<TWidget> NewMemoWidget(TMemo& memo, TWidget& parent) {
+std::unique_ptr<TWidget> TQtBackend::CreateMemoWidget(TMemo& memo, TWidget& parent) {
   return std::make_unique<TMemoWidget>(memo, parent);
 }
 
