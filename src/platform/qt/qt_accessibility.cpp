@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 
+#include "qt_widget.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/stdctrls.h"
@@ -28,13 +29,13 @@ class TCaptionedAccessible : public QAccessibleWidget {
 QAccessibleInterface* Factory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
-  if (const TForm* form = FormOf(object)) return new TCaptionedAccessible(widget, QAccessible::Window, *form);
-  if (const TLabel* label = LabelOf(object))
+  if (const TForm* form = ControlOf<TForm>(object)) return new TCaptionedAccessible(widget, QAccessible::Window, *form);
+  if (const TLabel* label = ControlOf<TLabel>(object))
     return new TCaptionedAccessible(
         widget, label->AnnounceChanges() ? QAccessible::Notification : QAccessible::StaticText, *label);
   // The panel is where the four circles are drawn: a canvas, unnamed as
   // its caption is.
-  if (const TPanel* panel = PanelOf(object)) return new TCaptionedAccessible(widget, QAccessible::Canvas, *panel);
+  if (const TPanel* panel = ControlOf<TPanel>(object)) return new TCaptionedAccessible(widget, QAccessible::Canvas, *panel);
   return nullptr;
 }
 

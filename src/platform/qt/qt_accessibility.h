@@ -4,14 +4,7 @@
 // and the panel as what it is.
 #pragma once
 
-#include <QObject>
 #include <QWidget>
-
-namespace vcl {
-class TForm;
-class TLabel;
-class TPanel;
-}  // namespace vcl
 
 namespace vcl::qt {
 
@@ -24,11 +17,5 @@ void NameChanged(QWidget& label);
 // A label that announces its changes had its text set: Orca speaks a
 // notification when it is shown, and not a label whose name changed.
 void AnnounceLabel(QWidget& label);
-
-// The controls behind their widgets, or null (qt_forms.cpp,
-// qt_stdctrls.cpp, qt_extctrls.cpp).
-TForm* FormOf(QObject* object);
-TLabel* LabelOf(QObject* object);
-TPanel* PanelOf(QObject* object);
 
 }  // namespace vcl::qt

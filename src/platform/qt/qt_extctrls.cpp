@@ -8,13 +8,9 @@
 namespace vcl::qt {
 namespace {
 
-class TPanelSurface : public TSurface<QWidget> {
+class TPanelSurface : public TSurface<QWidget>, public TWidgetOf<TPanel> {
  public:
-  TPanelSurface(TPanel& panel, QWidget* parent) : TSurface(panel, parent), panel_(panel) {}
-  TPanel& Panel() const { return panel_; }
-
- private:
-  TPanel& panel_;
+  TPanelSurface(TPanel& panel, QWidget* parent) : TSurface(panel, parent), TWidgetOf(panel) {}
 };
 
 class TPanelWidget : public TQtWidget<TPanelSurface, TPanel> {
@@ -26,11 +22,6 @@ class TPanelWidget : public TQtWidget<TPanelSurface, TPanel> {
 
 std::unique_ptr<TWidget> TQtBackend::CreatePanelWidget(TPanel& panel, TWidget& parent) {
   return std::make_unique<TPanelWidget>(panel, parent);
-}
-
-TPanel* PanelOf(QObject* object) {
-  auto* surface = dynamic_cast<TPanelSurface*>(object);
-  return surface ? &surface->Panel() : nullptr;
 }
 
 }  // namespace vcl::qt

@@ -45,9 +45,9 @@ QIcon AppIcon() {
   return icon;
 }
 
-class TFormWindow : public TSurface<QWidget> {
+class TFormWindow : public TSurface<QWidget>, public TWidgetOf<TForm> {
  public:
-  explicit TFormWindow(TForm& form) : TSurface(form, nullptr), form_(form) {
+  explicit TFormWindow(TForm& form) : TSurface(form, nullptr), TWidgetOf(form) {
     resize(form.ClientWidth(), form.ClientHeight());
     if (!form.Sizeable()) setFixedSize(form.ClientWidth(), form.ClientHeight());
     Qt::WindowFlags flags = Qt::Window;
@@ -58,8 +58,6 @@ class TFormWindow : public TSurface<QWidget> {
     // focus, before Qt's own navigation and its buttons see them.
     qApp->installEventFilter(this);
   }
-
-  TForm& Form() const { return form_; }
 
   // Qt writes the legacy WM_NAME through Xlib's locale, which under the C
   // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
@@ -91,14 +89,14 @@ class TFormWindow : public TSurface<QWidget> {
     // The form's rule is the only one for these keys. A held key repeats as
     // presses; the releases between them are not the key let go.
     if (event->type() == QEvent::KeyRelease) {
-      if (!key_event->isAutoRepeat()) form_.KeyUp(key);
+      if (!key_event->isAutoRepeat()) Control().KeyUp(key);
       return true;
     }
     const Qt::KeyboardModifiers modifiers = key_event->modifiers();
     const TShiftState shift{key_event->key() == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier) != 0,
                             (modifiers & Qt::ControlModifier) != 0,
                             (modifiers & (Qt::AltModifier | Qt::MetaModifier)) != 0};
-    form_.KeyDown(key, shift);
+    Control().KeyDown(key, shift);
     return true;
   }
 
@@ -107,11 +105,11 @@ class TFormWindow : public TSurface<QWidget> {
       case QEvent::WindowActivate:
         // The window has the keyboard: the form gives it to its control.
         QWidget::event(event);
-        form_.RestoreFocus();
+        Control().RestoreFocus();
         return true;
       case QEvent::PaletteChange:
       case QEvent::ApplicationPaletteChange:
-        form_.SystemColorsChanged();
+        Control().SystemColorsChanged();
         break;
       default:
         break;
@@ -127,11 +125,8 @@ class TFormWindow : public TSurface<QWidget> {
   // Only the layer closes the window: a close request is the form's Close.
   void closeEvent(QCloseEvent* event) override {
     event->ignore();
-    Application->Dispatch([this] { form_.Close(); });
+    Application->Dispatch([this] { Control().Close(); });
   }
-
- private:
-  TForm& form_;
 };
 
 class TFormWidget : public TQtWidget<TFormWindow, TForm> {
@@ -149,10 +144,5 @@ class TFormWidget : public TQtWidget<TFormWindow, TForm> {
 }  // namespace
 
 std::unique_ptr<TWidget> TQtBackend::CreateFormWidget(TForm& form) { return std::make_unique<TFormWidget>(form); }
-
-TForm* FormOf(QObject* object) {
-  auto* window = dynamic_cast<TFormWindow*>(object);
-  return window ? &window->Form() : nullptr;
-}
 
 }  // namespace vcl::qt

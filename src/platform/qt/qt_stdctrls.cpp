@@ -16,23 +16,19 @@ namespace {
 
 // Text on a widget of its own, which the layer paints and which carries
 // the text for screen readers (qt_accessibility.h).
-class TLabelBox : public QWidget {
+class TLabelBox : public QWidget, public TWidgetOf<TLabel> {
  public:
-  TLabelBox(TLabel& label, QWidget* parent) : QWidget(parent), label_(label) {
+  TLabelBox(TLabel& label, QWidget* parent) : QWidget(parent), TWidgetOf(label) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
-  TLabel& Label() const { return label_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
     const QRect r = event->rect();
-    TQtCanvas canvas(painter, label_.VisibleRect().Intersection({r.x(), r.y(), r.width(), r.height()}));
-    label_.Paint(canvas);
+    TQtCanvas canvas(painter, Control().VisibleRect().Intersection({r.x(), r.y(), r.width(), r.height()}));
+    Control().Paint(canvas);
   }
-
- private:
-  TLabel& label_;
 };
 
 class TLabelWidget : public TQtWidget<TLabelBox, TLabel> {
@@ -127,11 +123,6 @@ std::unique_ptr<TWidget> TQtBackend::CreateButtonWidget(TButton& button, TWidget
 }
 std::unique_ptr<TWidget> TQtBackend::CreateMemoWidget(TMemo& memo, TWidget& parent) {
   return std::make_unique<TMemoWidget>(memo, parent);
-}
-
-TLabel* LabelOf(QObject* object) {
-  auto* box = dynamic_cast<TLabelBox*>(object);
-  return box ? &box->Label() : nullptr;
 }
 
 }  // namespace vcl::qt

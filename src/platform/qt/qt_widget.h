@@ -50,6 +50,26 @@ class TQtWidget : public TQtBase {
   W* w_;
 };
 
+// A QWidget that stands for a control of the layer, so that what Qt
+// hands over as a QObject leads back to the control.
+template <class C>
+class TWidgetOf {
+ public:
+  explicit TWidgetOf(C& control) : control_(control) {}
+  virtual ~TWidgetOf() = default;
+  C& Control() const { return control_; }
+
+ private:
+  C& control_;
+};
+
+// The control that a Qt object stands for, or null.
+template <class C>
+C* ControlOf(QObject* object) {
+  auto* widget = dynamic_cast<TWidgetOf<C>*>(object);
+  return widget ? &widget->Control() : nullptr;
+}
+
 // A widget whose every pixel the layer paints: no background of Qt's.
 template <class Base>
 class TSurface : public Base {
