@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "vcl/forms.h"
 #include "vcl/extctrls.h"
+#include "vcl/forms.h"
 #include "vcl/stdctrls.h"
 
 namespace vcl {
@@ -36,7 +36,6 @@ TSize THeadlessBackend::TextExtent(const TFont& font, const std::string& text) {
   return {kCharWidth * static_cast<int>(characters), font.PixelHeight()};
 }
 
-
 THeadlessBackend& Headless() {
   static THeadlessBackend backend;
   return backend;
@@ -46,26 +45,16 @@ void THeadlessBackend::Initialize() {
   if (on_initialize) on_initialize();
 }
 
-std::unique_ptr<TWidget> THeadlessBackend::CreateFormWidget(TForm& control) {
-  Created(control);
+std::unique_ptr<TWidget> THeadlessBackend::Created(TControl& control) {
+  if (on_create) on_create(control);
   return std::make_unique<THeadlessWidget>(control);
 }
-std::unique_ptr<TWidget> THeadlessBackend::CreateLabelWidget(TLabel& control, TWidget&) {
-  Created(control);
-  return std::make_unique<THeadlessWidget>(control);
-}
-std::unique_ptr<TWidget> THeadlessBackend::CreateButtonWidget(TButton& control, TWidget&) {
-  Created(control);
-  return std::make_unique<THeadlessWidget>(control);
-}
-std::unique_ptr<TWidget> THeadlessBackend::CreateMemoWidget(TMemo& control, TWidget&) {
-  Created(control);
-  return std::make_unique<THeadlessWidget>(control);
-}
-std::unique_ptr<TWidget> THeadlessBackend::CreatePanelWidget(TPanel& control, TWidget&) {
-  Created(control);
-  return std::make_unique<THeadlessWidget>(control);
-}
+
+std::unique_ptr<TWidget> THeadlessBackend::CreateFormWidget(TForm& form) { return Created(form); }
+std::unique_ptr<TWidget> THeadlessBackend::CreateLabelWidget(TLabel& label, TWidget&) { return Created(label); }
+std::unique_ptr<TWidget> THeadlessBackend::CreateButtonWidget(TButton& button, TWidget&) { return Created(button); }
+std::unique_ptr<TWidget> THeadlessBackend::CreateMemoWidget(TMemo& memo, TWidget&) { return Created(memo); }
+std::unique_ptr<TWidget> THeadlessBackend::CreatePanelWidget(TPanel& panel, TWidget&) { return Created(panel); }
 
 void THeadlessBackend::ShowMessage(const std::string& title, const std::string& text) {
   messages.push_back(title + ": " + text);

@@ -104,9 +104,8 @@ class THeadlessBackend : public TBackend {
   std::vector<std::string> startup_errors;
 
  private:
-  void Created(TControl& control) {
-    if (on_create) on_create(control);
-  }
+  // Every kind of window is made alike, each heard of through on_create.
+  std::unique_ptr<TWidget> Created(TControl& control);
 };
 
 THeadlessBackend& Headless();
