@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "vcl/backend.h"
+#include "vcl/forms.h"
 
 namespace vcl {
 
-TSize TCanvas::TextExtent(const std::string& text) const { return PlatformBackend().TextExtent(font, text); }
+TSize TCanvas::TextExtent(const std::string& text) const { return Application->Backend().TextExtent(font, text); }
 
 int MulDiv(int a, int numerator, int denominator) {
   const long long p = static_cast<long long>(a) * numerator;
