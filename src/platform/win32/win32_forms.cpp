@@ -44,7 +44,8 @@ class TFormWidget : public TSurfaceWidget {
         form_.RestoreFocus();
         return 0;
       case WM_CLOSE:
-        Application->Dispatch([this] { form_.Close(); });
+        // Handled inside the guarded window procedure, which shows what escapes.
+        form_.Close();
         return 0;
       case WM_SYSCOLORCHANGE:
         // Only top-level windows hear of it, and common controls keep
