@@ -1,4 +1,4 @@
-// The move list that the layout carries against the match texts of the spin.
+// The move list that the layout carries against the match texts of Start.
 #include <gtest/gtest.h>
 
 #include "test_support.h"
