@@ -25,6 +25,7 @@
 #include "process.h"
 #include "program.h"
 #include "run.h"
+#include "wine_session.h"
 
 namespace e2e {
 
@@ -71,13 +72,11 @@ class Program : public ::testing::Test {
     // The desktop before goes first: two compositors at once, each with
     // its Xwayland, are twice the load on a small machine, for nothing.
     server.reset();
-    if (OnWine(g_run.program)) EndWineSession();
+    if (OnWine(g_run.program)) wine_.End();
     server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
     if (!options.resources.empty()) server->SetResources(options.resources);
-    if (OnWine(g_run.program)) {
-      StartWineSession(wine_dpi.value_or(dpi));
-      if (HasFatalFailure()) return;
-    }
+    if (OnWine(g_run.program))
+      if (auto why = wine_.Start(wine_dpi.value_or(dpi))) FAIL() << *why;
     std::vector<std::string> command = g_run.command;
     if (!options.shell.empty()) command.insert(command.begin(), {"sh", "-c", options.shell, "sh"});
     program = std::make_unique<TProgram>(*server, command, "Цветолов", options.env);
@@ -96,103 +95,9 @@ class Program : public ::testing::Test {
   void TearDown() override {
     program.reset();
     if (OnWine(g_run.program)) {
-      EndWineSession();
-      SetWineDpi(96);
+      wine_.End();
+      if (auto why = wine_.SetDpi(96)) ADD_FAILURE() << *why;
     }
-  }
-
-  static std::string Wineserver() {
-    return (std::filesystem::path(g_run.wine).parent_path() / "wineserver").string();
-  }
-  // Ends the prefix's wineserver, with every process of it, and waits until
-  // it has gone. A program started then has a server and a desktop process
-  // of its own: the desktop left by the program before is bound to the X
-  // server that went with it, and under load a new program could attach to
-  // it as it dies, and never show a window. Nor is a server left behind,
-  // holding the test's output open after the test has ended.
-  static void EndWineSession() {
-    RunCommand({Wineserver(), "-k"}, 30s);
-    RunCommand({Wineserver(), "-w"}, 30s);
-    // A process of the session that had not reached its server yet when
-    // the server was ended is still starting, and joins the next session's
-    // server as a second of its kind: a late rpcss was seen to, on a busy
-    // machine, and that session's desktop and program then never came.
-    if (const char* prefix = std::getenv("WINEPREFIX"))
-      if (int left = KillProcessesWith(std::string("WINEPREFIX=") + prefix, {"wine", "qemu-i386"}))
-        std::printf("killed %d process(es) that outlived their wineserver\n", left);
-  }
-  // Brings the prefix's wineserver up, at the density given, and its
-  // services and RpcSs, on the new X server with native programs, before
-  // the program under test comes:
-  // - a 32-bit program that has to start them itself, emulated on a busy
-  //   machine, was seen to hang before it had loaded a single library;
-  // - RpcSs started by the desktop for the program, on two busy
-  //   processors, was seen never to come up, in about half the runs of a
-  //   scenario that starts the program five times: the service manager's
-  //   creation of its process never came back, and the desktop, which
-  //   waits for it, and the program with it, never came either. Started
-  //   first, on its own, it came up every time.
-  // The server stays until the session ends. Debian's wineserver ends as
-  // soon as its last program has, and takes the services with it: on two
-  // busy processors, about a second after these commands. The program
-  // under test, emulated and slower to start, then came to a server that
-  // was ending, which fits both «wine: a wine server seems to be running,
-  // but I cannot connect to it» and a start that never showed a window.
-  // Their output goes to a file, shown only if one of them fails: what
-  // they start stays as long as the session, and must not hold the test's
-  // output open, or CTest waits for it after the test has ended.
-  // These are Wine's own programs, never the one under test, so a session
-  // that does not come up is ended and brought up once more, and what its
-  // commands said is printed: once on CI, reg ended with code 1 at the
-  // fifth session of a scenario, and nothing was left to tell why.
-  void StartWineSession(int dpi) {
-    SetWineDpi(dpi);
-    const std::string log = (std::filesystem::temp_directory_path() /
-                             ("tsvetolov-wine-session-" + std::to_string(getpid()) + ".log"))
-                                .string();
-    const auto logged = [&](std::vector<std::string> command, std::chrono::milliseconds timeout) {
-      command.insert(command.begin(), {"sh", "-c", "exec \"$@\" >>\"$0\" 2>&1", log});
-      return RunCommand(command, timeout) == 0;
-    };
-    const struct Step {
-      const char* failure;
-      std::vector<std::string> command;
-      std::chrono::milliseconds timeout;
-    } steps[] = {
-        {"the prefix's wineserver did not start", {Wineserver(), "-p"}, 30s},
-        {"the prefix's Wine did not come up", {g_run.wine, "reg", "query", "HKCU\\Control Panel\\Desktop"}, 60s},
-        {"the prefix's RpcSs did not come up", {g_run.wine, "net", "start", "RpcSs"}, 60s},
-    };
-    for (int attempt = 1;; ++attempt) {
-      std::filesystem::remove(log);
-      const char* failed = nullptr;
-      for (const Step& step : steps)
-        if (!failed && !logged(step.command, step.timeout)) failed = step.failure;
-      const std::string said = ReadFile(log);
-      std::filesystem::remove(log);
-      if (!failed) return;
-      ASSERT_LT(attempt, 2) << failed << " twice; what the session's commands said:\n" << said;
-      std::printf("%s; what the session's commands said:\n%sthe session is ended and brought up again\n", failed,
-                  said.c_str());
-      EndWineSession();
-    }
-  }
-
-  // Wine takes its density from the prefix, not from the X server; the
-  // value goes back when the test ends, so that the prefix stays at 96.
-  // It is set between sessions, by a server that ends on its own as soon
-  // as reg has, and saves the registry as it ends; a session's server is
-  // ended with -k, which kills it outright if it has not ended in ten
-  // seconds, and what it had not saved by then is lost.
-  void SetWineDpi(int dpi) {
-    if (dpi == wine_dpi_) return;
-    std::vector<std::string> reg = {g_run.wine, "reg"};
-    const char* key = "HKCU\\Control Panel\\Desktop";
-    if (dpi == 96) reg.insert(reg.end(), {"delete", key, "/v", "LogPixels", "/f"});
-    else reg.insert(reg.end(), {"add", key, "/v", "LogPixels", "/t", "REG_DWORD", "/d", std::to_string(dpi), "/f"});
-    ASSERT_EQ(RunCommand(reg, 60s), 0) << "could not set the prefix's density";
-    ASSERT_EQ(RunCommand({Wineserver(), "-w"}, 30s), 0) << "the wineserver that set the density did not end";
-    wine_dpi_ = dpi;
   }
 
   TFrame Frame() const { return FrameOf(*program, geometry); }
@@ -277,7 +182,7 @@ class Program : public ::testing::Test {
 
  private:
   static bool ClicksLandHere();
-  int wine_dpi_ = 96;
+  TWineSession wine_{g_run.wine};
 };
 
 }  // namespace e2e
