@@ -85,6 +85,16 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
       return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
              "on the bare server only";
+    case TNeed::PaintsPastLayout:
+      if (!wine) return std::nullopt;
+      return "a Windows program keeps its window's own size and leaves what the desktop adds around it unpainted";
+    case TNeed::LateFramesIgnored:
+      if (desktop != TDesktop::Sway || native) return std::nullopt;
+      return "sway sizes a floating X window to what its client drew last";
+    case TNeed::SizeAtAnyDensity:
+      if (!wine) return std::nullopt;
+      return "Windows' own metrics follow the prefix's density whatever the program does: the frame, and with it "
+             "the least width a window may have, grow, and the client area with them";
     case TNeed::OwnStart:
       if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
       if (desktop == TDesktop::Bare && !native) return std::nullopt;

@@ -35,6 +35,9 @@ enum class TNeed {
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in
   OwnStart,          // a start of the program's own, which asks the desktop's buses and compositor
+  PaintsPastLayout,  // the program paints all the room that the desktop gives its window
+  LateFramesIgnored, // the desktop keeps a window's size whatever size its client drew last
+  SizeAtAnyDensity,  // the client area keeps the layout's size at a density that the layout refuses
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached

@@ -31,26 +31,18 @@ TEST_F(Program, FullScreenAndBackMovesNothing) {
       << "the window was not put full screen: " << program->client_width() << " x " << program->client_height()
       << (program->IsFullScreen() ? ", full screen as the desktop says" : ", not full screen as the desktop says");
   EXPECT_TRUE(WaitFor([&](const TFrame& f) { return f == frame; })) << "full screen moved something: " << last.Describe();
-  // Drawn at full screen before it is asked back. Sway sizes a floating X
-  // window to what its client last drew: a full-screen frame that reached
-  // it after the window had left full screen kept the window at the
-  // screen's size (on two busy processors, 3 starts in 48 for the Linux
-  // program, and once for the 64-bit twin in a run of the suite). The
-  // Linux program paints the whole window, to its far corner. Under Wine
-  // the Windows program keeps its window's own size, and what the desktop
-  // adds around it stays unpainted, so under sway a press held on Restart
-  // is the sign: it looks pressed only once the program has worked off
-  // the resize, and drawn since.
-  if (OnWine(g_run.program)) {
-    if (g_run.desktop == TDesktop::Sway) {
-      EXPECT_TRUE(HeldAndDraggedOff(geometry.restart, released.restart)) << "at full screen";
-    }
-  } else {
+  // Drawn at full screen before it is asked back, where a late frame
+  // would size the window: seen by its far corner painted, or else by a
+  // press held on Restart, which looks pressed once the resize is worked
+  // off.
+  if (!Cannot({TNeed::PaintsPastLayout})) {
     const Rgb face = program->Pixel(5, 5);
     const auto corner = [&] { return program->Pixel(program->client_width() - 1, program->client_height() - 1); };
     EXPECT_TRUE(WaitUntil([&] { return corner() == face; }, kDeadline))
         << "the full-screen window was never painted to its far corner: " << std::hex << corner() << " there, "
         << face << " at the near one";
+  } else if (Cannot({TNeed::LateFramesIgnored})) {
+    EXPECT_TRUE(HeldAndDraggedOff(geometry.restart, released.restart)) << "at full screen";
   }
   program->FullScreen(false);
   ASSERT_TRUE(WaitUntil(

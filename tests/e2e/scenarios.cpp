@@ -413,10 +413,8 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
     if (c.need == TNeed::ResourceDensity)
       options = {.resources = "Xft.antialias:\t1\nXft.dpi:\t" + std::to_string(c.given) + "\n", .env = c.env};
     ASSERT_NO_FATAL_FAILURE(Start(c.dpi, options, c.given));
-    if (OnWine(g_run.program) && c.given != c.dpi) {
-      // Windows' own metrics follow LogPixels whatever the program does:
-      // the frame, and with it the least width a window may have, grow,
-      // and the client area with them. The layout inside stays.
+    if (c.given != c.dpi && Cannot({TNeed::SizeAtAnyDensity})) {
+      // The layout inside stays.
       EXPECT_GE(program->client_width(), geometry.client_width);
       EXPECT_GE(program->client_height(), geometry.client_height);
     } else {
