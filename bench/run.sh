@@ -28,6 +28,19 @@ HOME=$home XDG_RUNTIME_DIR=$home DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null \
   "$bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$floor_qt"
 
 echo
+echo "== Linux, Qt, Xvfb at 96 DPI, with a session bus and a screen reader's accessibility bus on"
+# The program asks these buses before Qt does; the floor leaves them to Qt.
+session=$home/session
+mkdir -m 700 "$session"
+env -u DISPLAY XDG_RUNTIME_DIR="$session" dbus-daemon --session --fork --print-pid=3 \
+  --address="unix:path=$session/bus" 3>"$session/pid"
+trap 'kill "$(cat "$session/pid")" 2>/dev/null; rm -rf "$home"' EXIT
+DBUS_SESSION_BUS_ADDRESS="unix:path=$session/bus" gdbus call --session --dest org.a11y.Bus \
+  --object-path /org/a11y/bus --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<true>" >/dev/null
+HOME=$home XDG_RUNTIME_DIR=$session DBUS_SESSION_BUS_ADDRESS="unix:path=$session/bus" \
+  "$bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$floor_qt"
+
+echo
 echo "== Linux, Qt, under sway: native Wayland against Xwayland, to the first frame seen through screencopy"
 python3 bench/wayland_startup.py "$PWD/build/linux/tsvetolov" "$runs"
 
