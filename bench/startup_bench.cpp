@@ -41,7 +41,7 @@ double Median(std::vector<T> v) {
 
 // One start; false if the circle never showed.
 bool Measure(Subject& s, bool record) {
-  e2e::TXServer server(96);
+  e2e::TDesktopSession server(96);
   const auto start = std::chrono::steady_clock::now();
   e2e::TProgram program(server, s.command);
   bool white = false;
@@ -68,7 +68,7 @@ double Percentile(std::vector<double> v, double p) {
 
 // Milliseconds from each click on Start until a circle shows a colour.
 std::vector<double> PressLatencies(const Subject& s, int presses) {
-  e2e::TXServer server(96);
+  e2e::TDesktopSession server(96);
   e2e::TProgram program(server, s.command, "Цветолов");
   const int circles[][2] = {{88, 150}, {287, 145}, {88, 293}, {287, 293}};
   auto all_white = [&] {

@@ -16,6 +16,7 @@
 
 #include "process.h"
 #include "weston_native.h"
+#include "x_driver.h"
 #include "xproperty.h"
 
 namespace e2e {
@@ -44,7 +45,8 @@ bool HasWindowManagerUp(Display* d) {
 
 }  // namespace
 
-TXServer::TXServer(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices) : desktop_(desktop) {
+TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices)
+    : desktop_(desktop) {
   if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
@@ -70,7 +72,7 @@ TXServer::TXServer(int dpi, TDesktop desktop, TClient client, const TWaylandDevi
 // Xvfb writes its display number and then a newline to the pipe, perhaps
 // in two writes: the pipe stays open until the newline, or Xvfb fails to
 // write the rest and ends.
-std::string TXServer::StartXvfb(int dpi) {
+std::string TDesktopSession::StartXvfb(int dpi) {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe");
   const std::string fd = std::to_string(pipe_fds[1]);
@@ -96,7 +98,7 @@ std::string TXServer::StartXvfb(int dpi) {
 // root window before it has finished starting, and on a busy machine a
 // window mapped in between was never shown (5 starts in 50); it is up once
 // it runs its start-up command.
-void TXServer::StartOpenbox() {
+void TDesktopSession::StartOpenbox() {
   const std::string log = scratch_ + "/openbox.log", ready = scratch_ + "/openbox-ready";
   pids_.push_back(Spawn({"sh", "-c", "exec openbox --startup \"touch $1\" >\"$0\" 2>&1", log, ready}, false,
                         {"DISPLAY=" + name_, "XDG_CONFIG_HOME=" + scratch_, "XDG_CACHE_HOME=" + scratch_}));
@@ -114,7 +116,7 @@ void TXServer::StartOpenbox() {
 // not the desktop; no animation, so that a window is shown as it is at
 // once; no input method, whose keyboard would be a window too; and the
 // debug streams, which tell what a client asks of weston.
-void TXServer::StartWeston(TClient client) {
+void TDesktopSession::StartWeston(TClient client) {
   const std::string host = StartXvfb(96);
   const std::string log = scratch_ + "/weston.log";
   const std::string socket = "wl-tsvetolov-" + std::to_string(getpid()) + "-" + scratch_.substr(scratch_.size() - 6);
@@ -164,7 +166,7 @@ void TXServer::StartWeston(TClient client) {
 // Wayland client it has no Xwayland, so that nothing can fall back to X.
 // Windows float, as on a desktop, rather than being tiled to fill the
 // screen.
-void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
+void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices) {
   // The driver's own user, whom sway's Xwayland is to let in; asked first,
   // as the two lookups share one buffer.
   const passwd* driver = getpwuid(getuid());
@@ -223,7 +225,7 @@ void TXServer::StartSway(TClient client, const TWaylandDevices& devices) {
   Connect();
 }
 
-void TXServer::Connect() {
+void TDesktopSession::Connect() {
   setenv("DISPLAY", name_.c_str(), 1);
   // The program is an X client here, whatever session the driver runs in.
   unsetenv("WAYLAND_DISPLAY");
@@ -233,20 +235,22 @@ void TXServer::Connect() {
   int event_base, error_base, major, minor;
   if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
     throw std::runtime_error("the X server has no XTest");
+  x_driver_ = std::make_unique<TXDriver>(display_, desktop_ != TDesktop::Bare);
 }
 
-void TXServer::SetResources(const std::string& resources) {
+void TDesktopSession::SetResources(const std::string& resources) {
   XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
   XSync(display_, False);
 }
 
-TXServer::~TXServer() { Stop(); }
+TDesktopSession::~TDesktopSession() { Stop(); }
 
 // Under a compositor the server is the Xwayland that the compositor
 // started for the display, found by its command line; else the Xvfb
 // started first.
-void TXServer::Crash() {
+void TDesktopSession::Crash() {
+  x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
   if (native_) {
@@ -265,7 +269,8 @@ void TXServer::Crash() {
   if (server <= 0 || kill(server, SIGKILL) != 0) throw std::runtime_error("cannot kill the X server of " + name_);
 }
 
-void TXServer::Stop() {
+void TDesktopSession::Stop() {
+  x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
   native_.reset();

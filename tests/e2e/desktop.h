@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "wayland.h"
 
 using Display = struct _XDisplay;
-using XWindow = unsigned long;
 
 namespace e2e {
 
@@ -33,21 +33,19 @@ enum class TClient { X11, Wayland };
 // `dpi` is the X screen's density; the compositors' Xwayland keeps 96. For
 // a Wayland client there is no X server for the program at all; under
 // sway the driver's devices are put on the seat.
-class TXServer {
+class TDesktopSession {
  public:
-  explicit TXServer(int dpi, TDesktop desktop = TDesktop::Bare, TClient client = TClient::X11,
-                    const TWaylandDevices& devices = {});
-  ~TXServer();
-  TXServer(const TXServer&) = delete;
-  TXServer& operator=(const TXServer&) = delete;
+  explicit TDesktopSession(int dpi, TDesktop desktop = TDesktop::Bare, TClient client = TClient::X11,
+                           const TWaylandDevices& devices = {});
+  ~TDesktopSession();
+  TDesktopSession(const TDesktopSession&) = delete;
+  TDesktopSession& operator=(const TDesktopSession&) = delete;
 
-  // The connection to the display the program shows on; null for a
-  // Wayland client, whose desktop is `native()`.
-  Display* display() const { return display_; }
-  TCompositor* native() const { return native_.get(); }
+  // What the driver asks of the desktop that the program shows on: the X
+  // server's, or for a Wayland client the compositor's.
+  TDesktopDriver& driver() const { return native_ ? static_cast<TDesktopDriver&>(*native_) : *x_driver_; }
   const std::string& name() const { return name_; }
   TDesktop desktop() const { return desktop_; }
-  bool HasWindowManager() const { return desktop_ != TDesktop::Bare; }
 
   // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
   // does; a program reads them when it connects.
@@ -56,7 +54,7 @@ class TXServer {
   // Windows already taken by a started program, so that a second copy of
   // the same program finds its own: X's ids, or the compositor's for its
   // views.
-  std::set<XWindow>& claimed() { return claimed_; }
+  std::set<TWindowId>& claimed() { return claimed_; }
 
   // Kills the X server that the program shows on, as a crash does; a
   // compositor stays, without it. A Wayland client's is the compositor.
@@ -75,13 +73,14 @@ class TXServer {
   void Stop();
 
   TDesktop desktop_;
-  std::set<XWindow> claimed_;
+  std::set<TWindowId> claimed_;
   std::vector<pid_t> pids_;  // in the order started
   pid_t compositor_ = 0;     // weston or sway, among them
   std::string runtime_;      // the compositor's runtime directory, which what it starts inherits
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   Display* display_ = nullptr;
+  std::unique_ptr<TDesktopDriver> x_driver_;
   std::unique_ptr<TCompositor> native_;
 };
 

@@ -73,7 +73,7 @@ class Program : public ::testing::Test {
     // its Xwayland, are twice the load on a small machine, for nothing.
     server.reset();
     if (OnWine(g_run.program)) wine_.End();
-    server = std::make_unique<TXServer>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
+    server = std::make_unique<TDesktopSession>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine(g_run.program))
       if (auto why = wine_.Start(wine_dpi.value_or(dpi))) FAIL() << *why;
@@ -171,7 +171,7 @@ class Program : public ::testing::Test {
   static constexpr auto kRepeatQuiet = 2s;
 
   TGeometry geometry{96};
-  std::unique_ptr<TXServer> server;
+  std::unique_ptr<TDesktopSession> server;
   std::unique_ptr<TProgram> program;
   TFrame last;
   // How each button looks released, from the first frame: a look taken

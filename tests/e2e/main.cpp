@@ -29,7 +29,7 @@ namespace {
 // once the program has taken it, and the picture is taken once a move is
 // shown and Start looks released again.
 int TakeScreenshot(const std::string& path, int presses) {
-  TXServer server(96, g_run.desktop, g_run.client, g_run.devices);
+  TDesktopSession server(96, g_run.desktop, g_run.client, g_run.devices);
   TProgram program(server, g_run.command, "Цветолов");
   const TGeometry geometry(96);
   const auto frame = [&] { return FrameOf(program, geometry); };

@@ -1,8 +1,8 @@
 // One program started on a desktop, and its main window: found by its
-// title, sent input with XTest, its pixels and properties read back, as a
-// person at the screen sees them. A Wayland client's window is found,
-// read and sent input through its compositor, as that compositor allows;
-// what only X has is not asked of it (the pairing's record says so).
+// title, sent input through the desktop's seat, its pixels and properties
+// read back, as a person at the screen sees them, all through the
+// desktop's driver; what only X has is not asked of a Wayland client (the
+// pairing's record says so).
 #pragma once
 
 #include <sys/types.h>
@@ -29,10 +29,11 @@ class TProgram {
   // `command` is the program with whatever starts it (a launcher first);
   // `env` holds NAME=VALUE settings on top of the test's own environment.
   // Waits for the window and gives it the focus.
-  TProgram(TXServer& server, const std::vector<std::string>& command, const std::string& title,
+  TProgram(TDesktopSession& server, const std::vector<std::string>& command, const std::string& title,
            const std::vector<std::string>& env = {});
   // Only starts the program; FindWindowNow() looks for its window.
-  TProgram(TXServer& server, const std::vector<std::string>& command, const std::vector<std::string>& env = {});
+  TProgram(TDesktopSession& server, const std::vector<std::string>& command,
+           const std::vector<std::string>& env = {});
   bool FindWindowNow(const std::string& title);
   pid_t pid() const { return pid_; }
   // The process's resident memory, in kilobytes.
@@ -70,7 +71,7 @@ class TProgram {
   // dialog, is one more. Only an X desktop's can be counted.
   std::size_t TopLevelsShown() const;
   // The id of a window that existed and is gone, for messages that name one.
-  XWindow GoneWindow() const;
+  TWindowId GoneWindow() const;
   // The client area resized as its client asks; a Wayland client's by the
   // compositor, which alone can.
   void Resize(int width, int height);
@@ -107,17 +108,11 @@ class TProgram {
 
  private:
   void FindWindow(const std::string& title, std::chrono::milliseconds timeout);
-  void FakeKey(const char* keysym, bool down);
-  void Focus();
-  void Origin(int& x, int& y) const;
-  void Sync() const;
-  // The window as the compositor shows it now.
-  TView View() const;
 
-  TXServer& server_;
-  TCompositor* native_;  // for a Wayland client
+  TDesktopSession& server_;
+  TDesktopDriver& desktop_;
   pid_t pid_ = -1;
-  XWindow window_ = 0;  // an X window, or a view's id in the compositor
+  TWindowId window_ = 0;
   std::optional<int> exit_code_;
 };
 

@@ -52,7 +52,9 @@ TEST_F(Program, NothingOutsideHoldsTheWindowBack) {
     };
   };
   const auto compositor = [&](int scale) {
-    return [&, scale] { return TSetting{std::make_shared<THostileCompositor>(wayland, scale), {"WAYLAND_DISPLAY=" + wayland}}; };
+    return [&, scale] {
+      return TSetting{std::make_shared<THostileCompositor>(wayland, scale), {"WAYLAND_DISPLAY=" + wayland}};
+    };
   };
   const auto silent_socket = [&](std::vector<std::string> env) {
     return [&, env] { return TSetting{std::make_shared<TSilentSocket>(silent), env}; };

@@ -22,6 +22,45 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+TWindowId TCompositor::FindWindow(const std::string& title, const std::set<TWindowId>& claimed) {
+  // Taken once placed where the compositor leaves it.
+  for (const TView& v : Views())
+    if (!claimed.count(static_cast<TWindowId>(v.id)) && v.title == title && v.placed && v.visible)
+      return static_cast<TWindowId>(v.id);
+  return 0;
+}
+
+std::string TCompositor::DescribeWindows() {
+  std::string seen;
+  for (const TView& v : Views())
+    seen += " " + std::to_string(v.id) + " '" + v.title + "' (" + v.app_id + ", " + v.type +
+            (v.visible ? "" : ", hidden") + ")";
+  return seen;
+}
+
+void TCompositor::Focus(TWindowId window) {
+  const auto focused = [&] { return View(window).focused; };
+  if (!WaitUntil(focused, 1s)) FocusView(View(window));
+  if (!WaitUntil(focused, 5s)) throw std::runtime_error("the compositor never gave the program's window the focus");
+}
+
+TDesktopDriver::TArea TCompositor::Area(TWindowId window) {
+  const TView v = View(window);
+  return {v.x, v.y, v.width, v.height};
+}
+
+std::vector<std::uint32_t> TCompositor::Pixels(TWindowId window, int x, int y, int width, int height) {
+  const TView v = View(window);
+  return Grab(v.x + x, v.y + y, width, height);
+}
+
+TView TCompositor::View(TWindowId window) {
+  for (const TView& v : Views())
+    if (static_cast<TWindowId>(v.id) == window) return v;
+  throw std::runtime_error("the program's window is gone from the compositor's windows");
+}
+
+
 namespace {
 
 constexpr int kAnswerMs = 20000;  // far beyond what a busy machine needs
@@ -188,20 +227,20 @@ void TSway::Command(const std::string& command) {
 
 std::string TSway::Criteria(const TView& view) { return "[con_id=" + std::to_string(view.id) + "] "; }
 
-void TSway::Focus(const TView& view) { Command(Criteria(view) + "focus"); }
+void TSway::FocusView(const TView& view) { Command(Criteria(view) + "focus"); }
 
-void TSway::Close(const TView& view) { Command(Criteria(view) + "kill"); }
+void TSway::CloseView(const TView& view) { Command(Criteria(view) + "kill"); }
 
-void TSway::Resize(const TView& view, int width, int height) {
+void TSway::ResizeView(const TView& view, int width, int height) {
   Command(Criteria(view) + "resize set width " + std::to_string(width + view.frame_width) + " px height " +
           std::to_string(height + view.frame_height) + " px");
 }
 
-void TSway::FullScreen(const TView& view, bool on) {
+void TSway::FullScreenView(const TView& view, bool on) {
   Command(Criteria(view) + "fullscreen " + (on ? "enable" : "disable"));
 }
 
-void TSway::Maximize(const TView&) {
+void TSway::MaximizeView(const TView&) {
   throw std::logic_error("sway has no maximised state (the pairing's record says so)");
 }
 

@@ -11,8 +11,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "driver.h"
 
 namespace e2e {
 
@@ -38,29 +42,44 @@ struct TWaylandDevices {
   std::string keyboard, pointer;
 };
 
-class TCompositor {
+// A compositor as the desktop of its native clients: the driver's asks
+// answered through its views, its seat and its pictures of the output.
+class TCompositor : public TDesktopDriver {
  public:
-  virtual ~TCompositor() = default;
   // The Wayland display as a client names it: the socket's whole path.
   virtual const std::string& socket() const = 0;
   virtual std::vector<TView> Views() = 0;
-
-  // Input through the seat, in the layout's coordinates; `button` is X's
-  // number: 1 the primary, 2 the middle, 3 the secondary.
-  virtual void MovePointer(int x, int y) = 0;
-  virtual void Button(unsigned button, bool down) = 0;
-  virtual void Key(const std::string& keysym, bool down) = 0;
 
   // The output's pixels in a rectangle, as 0xRRGGBB, row by row.
   virtual std::vector<std::uint32_t> Grab(int x, int y, int width, int height) = 0;
 
   // What a user has the compositor do to a window, each its own way.
-  virtual void Focus(const TView& view) = 0;
-  virtual void Close(const TView& view) = 0;
+  virtual void FocusView(const TView& view) = 0;
+  virtual void CloseView(const TView& view) = 0;
   // The client area's size.
-  virtual void Resize(const TView& view, int width, int height) = 0;
-  virtual void FullScreen(const TView& view, bool on) = 0;
-  virtual void Maximize(const TView& view) = 0;
+  virtual void ResizeView(const TView& view, int width, int height) = 0;
+  virtual void FullScreenView(const TView& view, bool on) = 0;
+  virtual void MaximizeView(const TView& view) = 0;
+
+  // The driver's asks, through the views.
+  TWindowId FindWindow(const std::string& title, const std::set<TWindowId>& claimed) override;
+  std::string DescribeWindows() override;
+  // The compositor has sent the keyboard's enter once it shows the focus
+  // there, and every key after it comes on the same connection.
+  void Focus(TWindowId window) override;
+  TArea Area(TWindowId window) override;
+  std::vector<std::uint32_t> Pixels(TWindowId window, int x, int y, int width, int height) override;
+  void Close(TWindowId window) override { CloseView(View(window)); }
+  void Resize(TWindowId window, int width, int height) override { ResizeView(View(window), width, height); }
+  void FullScreen(TWindowId window, bool on) override { FullScreenView(View(window), on); }
+  bool IsFullScreen(TWindowId window) override { return View(window).full_screen; }
+  void Maximize(TWindowId window) override { MaximizeView(View(window)); }
+  std::string Title(TWindowId window) override { return View(window).title; }
+  std::optional<std::string> AppId(TWindowId window) override { return View(window).app_id; }
+
+ private:
+  // The window as the compositor shows it now.
+  TView View(TWindowId window);
 };
 
 class TSway : public TCompositor {
@@ -81,12 +100,12 @@ class TSway : public TCompositor {
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
   // Sway's commands about the view's container: focus, kill, resize (which
   // sizes the container, its border and title bar with it), fullscreen.
-  void Focus(const TView& view) override;
-  void Close(const TView& view) override;
-  void Resize(const TView& view, int width, int height) override;
-  void FullScreen(const TView& view, bool on) override;
+  void FocusView(const TView& view) override;
+  void CloseView(const TView& view) override;
+  void ResizeView(const TView& view, int width, int height) override;
+  void FullScreenView(const TView& view, bool on) override;
   // Sway has no maximised state; the pairing's record says so.
-  void Maximize(const TView& view) override;
+  void MaximizeView(const TView& view) override;
 
  private:
   // Runs a sway command, such as "[con_id=4] kill"; throws if sway refuses.

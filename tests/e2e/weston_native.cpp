@@ -269,14 +269,14 @@ void TWeston::Key(const std::string& keysym, bool down) {
   XSync(host_, False);
 }
 
-void TWeston::Focus(const TView& view) {
+void TWeston::FocusView(const TView& view) {
   if (view.frame_top == 0) throw std::runtime_error("the window has no title bar to click");
   Click(view.x + view.width / 4, view.y - view.frame_top / 2);
 }
 
 // The close box is the rightmost mark on the title bar: the columns of
 // dark pixels found first from the right, in the title bar's rows.
-void TWeston::Close(const TView& view) {
+void TWeston::CloseView(const TView& view) {
   const int top = view.y - view.frame_top, bar = view.frame_top;
   const int left = view.x, width = view.width;
   if (bar <= 0) throw std::runtime_error("the window has no title bar with a close box");
@@ -304,7 +304,7 @@ void TWeston::Close(const TView& view) {
 // pointer goes from there. Its shell places a fresh weston's first window
 // at the same place each time (from random() as yet unseeded), with room
 // below and to the right; a corner that the pointer cannot reach is said.
-void TWeston::Resize(const TView& view, int width, int height) {
+void TWeston::ResizeView(const TView& view, int width, int height) {
   const int x = view.x + view.width - 4, y = view.y + view.height - 4;
   if (x + width - view.width >= width_ || y + height - view.height >= height_)
     throw std::runtime_error("the window, where weston placed it, cannot be dragged to " + std::to_string(width) +
@@ -317,11 +317,11 @@ void TWeston::Resize(const TView& view, int width, int height) {
   Key("Super_L", false);
 }
 
-void TWeston::FullScreen(const TView& view, bool on) {
+void TWeston::FullScreenView(const TView& view, bool on) {
   if (view.full_screen != on) Chord({"Super_L", "Shift_L", "f"});
 }
 
-void TWeston::Maximize(const TView&) { Chord({"Super_L", "Shift_L", "m"}); }
+void TWeston::MaximizeView(const TView&) { Chord({"Super_L", "Shift_L", "m"}); }
 
 void TWeston::Click(int x, int y) {
   MovePointer(x, y);

@@ -42,15 +42,15 @@ class TWeston : public TCompositor {
   void Key(const std::string& keysym, bool down) override;
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
   // A click on the window's title bar, as a user activates a window.
-  void Focus(const TView& view) override;
+  void FocusView(const TView& view) override;
   // A click on the close box that the client draws on its title bar.
-  void Close(const TView& view) override;
+  void CloseView(const TView& view) override;
   // Weston's own bindings: the bottom-right corner dragged with Super and
   // the secondary button; Super+Shift+F and Super+Shift+M toggle full
   // screen and maximised.
-  void Resize(const TView& view, int width, int height) override;
-  void FullScreen(const TView& view, bool on) override;
-  void Maximize(const TView& view) override;
+  void ResizeView(const TView& view, int width, int height) override;
+  void FullScreenView(const TView& view, bool on) override;
+  void MaximizeView(const TView& view) override;
 
  private:
   // A click of the primary button there, on the output.

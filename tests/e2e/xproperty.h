@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop.h"
+using Display = struct _XDisplay;
+using XWindow = unsigned long;
 
 namespace e2e {
 

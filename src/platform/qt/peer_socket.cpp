@@ -26,7 +26,8 @@ int Connect(const std::string& path, bool abstract, TDeadline deadline) {
   const std::size_t offset = abstract ? 1 : 0;
   if (path.empty() || path.size() + offset >= sizeof address.sun_path) return -1;
   std::memcpy(address.sun_path + offset, path.data(), path.size());
-  const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+  const auto length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return -1;
   // A listener whose backlog is full refuses at once (EAGAIN); it may take
