@@ -120,6 +120,18 @@ struct THeader {
   std::size_t body = 0;  // where the body starts
 };
 
+// A send or a receive on a non-blocking socket, tried again as the
+// socket turns ready for it, until it moves something or fails; nothing
+// past the deadline.
+template <class TMove>
+ssize_t Moved(int fd, short events, TDeadline deadline, TMove move) {
+  for (;;) {
+    const ssize_t n = move();
+    if (n >= 0 || (errno != EINTR && errno != EAGAIN)) return n;
+    if (errno == EAGAIN && !peer::Await(fd, events, deadline)) return -1;
+  }
+}
+
 std::optional<THeader> ReadHeader(std::string_view message) {
   THeader header;
   header.type = message[1];
@@ -277,18 +289,11 @@ std::optional<TReply> TBus::Call(const std::string& destination, const std::stri
 }
 
 bool TBus::Send(const std::string& bytes, TDeadline deadline) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      if (!peer::Await(fd_, POLLOUT, deadline)) return false;
-    } else {
-      return false;
-    }
+  for (std::size_t sent = 0; sent < bytes.size();) {
+    const ssize_t n = Moved(fd_, POLLOUT, deadline,
+                            [&] { return send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL); });
+    if (n <= 0) return false;
+    sent += static_cast<std::size_t>(n);
   }
   return true;
 }
@@ -296,16 +301,9 @@ bool TBus::Send(const std::string& bytes, TDeadline deadline) {
 bool TBus::Fill(std::size_t count, TDeadline deadline) {
   while (buffer_.size() < count) {
     char chunk[4096];
-    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-    if (n > 0) {
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      if (!peer::Await(fd_, POLLIN, deadline)) return false;
-    } else {
-      return false;
-    }
+    const ssize_t n = Moved(fd_, POLLIN, deadline, [&] { return recv(fd_, chunk, sizeof chunk, 0); });
+    if (n <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(n));
   }
   return true;
 }

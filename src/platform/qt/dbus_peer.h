@@ -5,7 +5,6 @@
 // are strings.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "peer_socket.h"
+
 namespace vcl::dbus {
 
-using TDeadline = std::chrono::steady_clock::time_point;
+using peer::TDeadline;
 
 // One place in a bus address (`unix:path=/run/user/1000/bus;...`), its
 // escapes undone. Of the transports, only Unix sockets are known here;

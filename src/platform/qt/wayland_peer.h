@@ -3,13 +3,14 @@
 // hold Qt's first round trip, and the window, for ever.
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 
+#include "peer_socket.h"
+
 namespace vcl::wayland {
 
-using TDeadline = std::chrono::steady_clock::time_point;
+using peer::TDeadline;
 
 // What the compositor said in its first two round trips.
 struct TAnswer {
