@@ -470,7 +470,7 @@ TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
   server->Crash();
   EXPECT_EQ(program->WaitExit(kDeadline), 1);
   const std::string last_words = std::string("tsvetolov: the ") +
-                                 (g_run.client == TClient::Wayland ? "Wayland display " : "display ") + display +
+                                 (Cannot({TNeed::XConnection}) ? "Wayland display " : "display ") + display +
                                  " went away\n",
                     text = ReadFile(said);
   EXPECT_TRUE(text.ends_with(last_words)) << text;
