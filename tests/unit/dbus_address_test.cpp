@@ -37,7 +37,7 @@ TEST(BusAddress, GivesEachPlaceInOrderWithItsEscapesUndone) {
 TEST(BusAddress, EscapesAPathSoThatItReadsBack) {
   const std::string path = "/run/user/1000/a b,c;d%e=f\xd0\xb6/bus";
   const std::string escaped = vcl::dbus::Escaped(path);
-  EXPECT_EQ(escaped, "/run/user/1000/a%20b%2Cc%3Bd%25e%3Df%D0%B6/bus");
+  EXPECT_EQ(escaped, "/run/user/1000/a%20b%2cc%3bd%25e%3df%d0%b6/bus");
   const auto places = vcl::dbus::ParseAddress("unix:path=" + escaped);
   ASSERT_EQ(places.size(), 1u);
   EXPECT_EQ(places[0].socket, path);

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -15,6 +16,11 @@ namespace {
 // A message of the start's is a few hundred bytes; a peer that sends more
 // than this in one is not one the start can use.
 constexpr std::size_t kLongestMessage = 1u << 20;
+
+// Hexadecimal digits, as libdbus writes them.
+constexpr char kHex[] = "0123456789abcdef";
+
+std::size_t Aligned(std::size_t at, std::size_t n) { return (at + n - 1) / n * n; }
 
 enum : char { kMethodCall = 1, kMethodReturn = 2, kError = 3 };
 enum : char { kPath = 1, kInterface = 2, kMember = 3, kReplySerial = 5, kDestination = 6, kSignature = 8 };
@@ -45,7 +51,7 @@ std::optional<std::string> Unescape(std::string_view value) {
 // has it from its start.
 class TWriter {
  public:
-  void Align(std::size_t n) { bytes_.resize((bytes_.size() + n - 1) / n * n, '\0'); }
+  void Align(std::size_t n) { bytes_.resize(Aligned(bytes_.size(), n), '\0'); }
   void Byte(char c) { bytes_ += c; }
   void Word(std::uint32_t value) {
     Align(4);
@@ -108,8 +114,6 @@ std::uint32_t WordAt(std::string_view bytes, std::size_t at, bool big_endian) {
   }
   return value;
 }
-
-std::size_t Aligned(std::size_t at, std::size_t n) { return (at + n - 1) / n * n; }
 
 // What the start reads of a message's header.
 struct THeader {
@@ -175,7 +179,6 @@ std::optional<THeader> ReadHeader(std::string_view message) {
 }  // namespace
 
 std::string Escaped(std::string_view value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
@@ -250,18 +253,22 @@ std::optional<std::string> TReply::String() const {
   return body_.substr(at + 4, *size);
 }
 
+bool Askable(std::string_view address) {
+  const auto places = ParseAddress(address);
+  return !places.empty() &&
+         std::none_of(places.begin(), places.end(), [](const TBusPlace& p) { return p.kind == TBusPlace::kOther; });
+}
+
 std::unique_ptr<TBus> TBus::Open(std::string_view address, TDeadline deadline) {
+  if (!Askable(address)) return nullptr;
   int fd = -1;
-  for (const TBusPlace& place : ParseAddress(address)) {
-    if (place.kind == TBusPlace::kOther) return nullptr;
+  for (const TBusPlace& place : ParseAddress(address))
     if ((fd = peer::Connect(place.socket, place.kind == TBusPlace::kAbstract, deadline)) >= 0) break;
-  }
   if (fd < 0) return nullptr;
   std::unique_ptr<TBus> bus(new TBus(fd));
   // EXTERNAL, as this user: the uid's digits in hexadecimal.
   std::string auth("\0AUTH EXTERNAL ", 15);
   for (const char digit : std::to_string(getuid())) {
-    static constexpr char kHex[] = "0123456789abcdef";
     auth += kHex[static_cast<unsigned char>(digit) >> 4];
     auth += kHex[digit & 0xF];
   }

@@ -52,13 +52,17 @@ class TReply {
   bool big_endian_;
 };
 
+// Whether the bus can be asked here: an address whose every place is a
+// Unix socket. One elsewhere (tcp, or a command that starts one) is left to
+// Qt, as is an address that libdbus will refuse at once.
+bool Askable(std::string_view address);
+
 // A connection to a bus that has answered Hello.
 class TBus {
  public:
   // Connects to the first place of `address` that takes the connection,
-  // authenticates as this user and says Hello; nothing if a step fails or
-  // does not answer by `deadline`, or if the address has a place that is
-  // not a Unix socket before one that took the connection.
+  // authenticates as this user and says Hello; nothing if the address is
+  // not Askable(), or if a step fails or does not answer by `deadline`.
   static std::unique_ptr<TBus> Open(std::string_view address, TDeadline deadline);
   ~TBus();
   TBus(const TBus&) = delete;

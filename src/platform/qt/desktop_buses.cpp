@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -28,19 +27,10 @@ constexpr auto kBusesBound = 2s;
 // starts none.
 constexpr const char* kNoBus = "unix:path=/dev/null";
 
-// Only a bus at Unix sockets can be asked here; one elsewhere (tcp, or a
-// command that starts one) is left to Qt, as is an address that libdbus
-// will refuse at once.
-bool Askable(std::string_view address) {
-  const auto places = dbus::ParseAddress(address);
-  return !places.empty() &&
-         std::none_of(places.begin(), places.end(), [](const auto& p) { return p.kind == dbus::TBusPlace::kOther; });
-}
-
 // An accessibility bus that answers, with a registry on it that does: Qt
 // asks the registry to take the program in, and waits for its answer.
 bool AccessibilityAnswers(std::string_view address, TDeadline deadline) {
-  if (!Askable(address)) return true;
+  if (!dbus::Askable(address)) return true;
   const auto bus = TBus::Open(address, deadline);
   return bus && bus->Call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer", "Ping",
                           {}, deadline);
@@ -102,7 +92,7 @@ std::string TBusCheck::Silent(const TAsked& asked) {
   // Named outright, the accessibility bus is the only one that Qt asks.
   if (asked.named)
     return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + Printable(*asked.named);
-  if (!asked.session || !Askable(*asked.session)) return "";
+  if (!asked.session || !dbus::Askable(*asked.session)) return "";
   const auto session = TBus::Open(*asked.session, deadline);
   // The bus itself answers whether the launcher runs.
   const auto launcher = session ? session->Call("org.freedesktop.DBus", "/org/freedesktop/DBus",
