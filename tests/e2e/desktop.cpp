@@ -45,10 +45,16 @@ bool HasWindowManagerUp(Display* d) {
 
 }  // namespace
 
-TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices)
+TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices,
+                                 const TDesktopOptions& options)
     : desktop_(desktop) {
   if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
+  if (desktop != TDesktop::Sway && (options.scale != 1 || options.xwayland_beside))
+    throw std::runtime_error(std::string("an output's scale and an Xwayland beside are sway's here, not ") +
+                             NameOf(desktop) + "'s");
+  if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
+    throw std::runtime_error("an output's scale is 1 or more, and an Xwayland beside is for a Wayland client");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
   if (!mkdtemp(scratch)) throw std::runtime_error("cannot make a directory for the desktop");
   scratch_ = scratch;
@@ -61,7 +67,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
         if (desktop == TDesktop::Openbox) StartOpenbox();
         break;
       case TDesktop::Weston: StartWeston(client); break;
-      case TDesktop::Sway: StartSway(client, devices); break;
+      case TDesktop::Sway: StartSway(client, devices, options); break;
     }
   } catch (...) {
     Stop();
@@ -163,10 +169,10 @@ void TDesktopSession::StartWeston(TClient client) {
 // devices. It will not run as root, so it runs as nobody, in a runtime
 // directory and home of that user's; its Xwayland then admits only that
 // user, until the start-up command lets the driver's own user in. For a
-// Wayland client it has no Xwayland, so that nothing can fall back to X.
-// Windows float, as on a desktop, rather than being tiled to fill the
-// screen.
-void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices) {
+// Wayland client it has no Xwayland, unless one is asked for beside it,
+// so that nothing can fall back to X. Windows float, as on a desktop,
+// rather than being tiled to fill the screen.
+void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options) {
   // The driver's own user, whom sway's Xwayland is to let in; asked first,
   // as the two lookups share one buffer.
   const passwd* driver = getpwuid(getuid());
@@ -179,13 +185,14 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices) 
   if (chown(home.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || chmod(home.c_str(), 0700) != 0 ||
       chmod(scratch_.c_str(), 0755) != 0)
     throw std::runtime_error("cannot give sway a home of its own");
+  const bool native = client == TClient::Wayland, x = !native || options.xwayland_beside;
   const std::string config = scratch_ + "/sway.config";
   {
     std::ofstream out(config);
-    out << "output HEADLESS-1 resolution 1280x1024\n";
-    if (client == TClient::Wayland)
-      out << "xwayland disable\n"
-             "for_window [app_id=\".*\"] floating enable\n";
+    out << "output HEADLESS-1 resolution 1280x1024 scale " << options.scale << "\n";
+    if (native) out << "for_window [app_id=\".*\"] floating enable\n";
+    if (!x)
+      out << "xwayland disable\n";
     else
       out << "xwayland enable\n"
              "for_window [class=\".*\"] floating enable\n"
@@ -206,22 +213,27 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices) 
                          "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WAYLAND_DISPLAY=", "DISPLAY="}));
   compositor_ = pids_.back();
   runtime_ = home;
-  if (client == TClient::Wayland) {
-    native_ = std::make_unique<TSway>(home, compositor_, home + "/sway.log", devices);
+  if (native) {
+    native_ = std::make_unique<TSway>(home, compositor_, home + "/sway.log", devices, options.scale);
     name_ = native_->socket();
-    return;
+    if (!x) return;
   }
   // Its first line, once it holds a whole one.
   const auto line =
       AwaitFile(ready, pids_.back(), [](const std::string& t) { return t.find('\n') != std::string::npos; }, 20s);
-  if (line) name_ = line->substr(0, line->find('\n'));
+  std::string display = line ? line->substr(0, line->find('\n')) : "";
   // Which of sway, its Xwayland and its start-up command were still
   // there, what each waited on, and how long each had run and waited to
   // run, says where the start stopped: twice, on two busy processors, a
   // process of the start-up command stayed runnable for 19 s.
-  if (name_.empty())
+  if (display.empty())
     throw std::runtime_error("sway did not come up:\n" + ReadFile(home + "/sway.log") + "its processes:\n" +
                              DescribeProcessesWith("XDG_RUNTIME_DIR=" + home));
+  if (native) {
+    beside_ = display;
+    return;
+  }
+  name_ = display;
   Connect();
 }
 

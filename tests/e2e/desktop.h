@@ -29,6 +29,15 @@ const char* NameOf(TDesktop desktop);
 // through its Xwayland), or as a Wayland client of the compositor itself.
 enum class TClient { X11, Wayland };
 
+// What a desktop is started with beyond its kind, which only sway offers
+// here: its output's scale (device pixels to a layout pixel each way), and
+// for a Wayland client an Xwayland beside it, for other clients that need
+// X (a screen reader's keyboard map), which the program is not shown.
+struct TDesktopOptions {
+  int scale = 1;
+  bool xwayland_beside = false;
+};
+
 // One desktop, started by the constructor and ended by the destructor.
 // `dpi` is the X screen's density; the compositors' Xwayland keeps 96. For
 // a Wayland client there is no X server for the program at all; under
@@ -36,7 +45,7 @@ enum class TClient { X11, Wayland };
 class TDesktopSession {
  public:
   explicit TDesktopSession(int dpi, TDesktop desktop = TDesktop::Bare, TClient client = TClient::X11,
-                           const TWaylandDevices& devices = {});
+                           const TWaylandDevices& devices = {}, const TDesktopOptions& options = {});
   ~TDesktopSession();
   TDesktopSession(const TDesktopSession&) = delete;
   TDesktopSession& operator=(const TDesktopSession&) = delete;
@@ -45,6 +54,8 @@ class TDesktopSession {
   // server's, or for a Wayland client the compositor's.
   TDesktopDriver& driver() const { return native_ ? static_cast<TDesktopDriver&>(*native_) : *x_driver_; }
   const std::string& name() const { return name_; }
+  // The X display of the Xwayland beside a Wayland client; empty if none.
+  const std::string& xwayland_beside() const { return beside_; }
   TDesktop desktop() const { return desktop_; }
 
   // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
@@ -67,7 +78,7 @@ class TDesktopSession {
   std::string StartXvfb(int dpi);
   void StartOpenbox();
   void StartWeston(TClient client);
-  void StartSway(TClient client, const TWaylandDevices& devices);
+  void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();
@@ -79,6 +90,7 @@ class TDesktopSession {
   std::string runtime_;      // the compositor's runtime directory, which what it starts inherits
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
+  std::string beside_;
   Display* display_ = nullptr;
   std::unique_ptr<TDesktopDriver> x_driver_;
   std::unique_ptr<TCompositor> native_;

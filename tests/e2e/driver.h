@@ -46,8 +46,11 @@ class TDesktopDriver {
   virtual void Key(const std::string& keysym, bool down) = 0;
   virtual void Sync() {}
 
-  // The client area's pixels in a rectangle of it, as 0xRRGGBB, row by row.
+  // The client area's pixels in a rectangle of it, as 0xRRGGBB, row by row,
+  // as the output has them: Scale() by Scale() for each of the layout's.
   virtual std::vector<std::uint32_t> Pixels(TWindowId window, int x, int y, int width, int height) = 0;
+  // The output's pixels to a layout pixel, each way.
+  virtual int Scale() { return 1; }
 
   // What a user has the desktop do to a window.
   virtual void Close(TWindowId window) = 0;

@@ -73,7 +73,8 @@ class Program : public ::testing::Test {
     // its Xwayland, are twice the load on a small machine, for nothing.
     server.reset();
     if (OnWine(g_run.program)) wine_.End();
-    server = std::make_unique<TDesktopSession>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices);
+    server = std::make_unique<TDesktopSession>(options.server_dpi, g_run.desktop, g_run.client, g_run.devices,
+                                               TDesktopOptions{.scale = g_run.scale});
     if (!options.resources.empty()) server->SetResources(options.resources);
     if (OnWine(g_run.program))
       if (auto why = wine_.Start(wine_dpi.value_or(dpi))) FAIL() << *why;

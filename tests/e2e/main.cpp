@@ -2,6 +2,7 @@
 // it is and on which desktop; or, instead of the scenarios, a screenshot.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,7 @@ namespace {
 // once the program has taken it, and the picture is taken once a move is
 // shown and Start looks released again.
 int TakeScreenshot(const std::string& path, int presses) {
-  TDesktopSession server(96, g_run.desktop, g_run.client, g_run.devices);
+  TDesktopSession server(96, g_run.desktop, g_run.client, g_run.devices, {.scale = g_run.scale});
   TProgram program(server, g_run.command, "Цветолов");
   const TGeometry geometry(96);
   const auto frame = [&] { return FrameOf(program, geometry); };
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   using e2e::g_run;
   ::testing::InitGoogleTest(&argc, argv);
   int i = 1;
-  std::string skip_unless, screenshot, presses = "6", program = "linux", desktop = "bare", client = "x11";
+  std::string skip_unless, screenshot, presses = "6", program = "linux", desktop = "bare", client = "x11", scale = "1";
   for (; i < argc && std::string(argv[i]) != "--"; ++i) {
     const std::string arg = argv[i];
     auto option = [&](const char* name, std::string& value) {
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
     if (!(option("--screenshot=", screenshot) || option("--presses=", presses) || option("--wine=", g_run.wine) ||
           option("--helper=", g_run.helper) || option("--skip-unless=", skip_unless) ||
           option("--desktop=", desktop) || option("--program=", program) || option("--client=", client) ||
-          option("--keyboard=", g_run.devices.keyboard) || option("--pointer=", g_run.devices.pointer))) {
+          option("--keyboard=", g_run.devices.keyboard) || option("--pointer=", g_run.devices.pointer) ||
+          option("--scale=", scale))) {
       std::fprintf(stderr, "%s: unknown option %s\n", argv[0], arg.c_str());
       return 2;
     }
@@ -80,12 +82,13 @@ int main(int argc, char** argv) {
   const auto desktop_named = e2e::Named(e2e::kDesktops, desktop);
   const auto program_named = e2e::Named(e2e::kPrograms, program);
   const bool wayland = client == "wayland";
-  if (!desktop_named || !program_named || (client != "x11" && !wayland) ||
+  g_run.scale = scale.size() == 1 && std::isdigit(static_cast<unsigned char>(scale[0])) ? scale[0] - '0' : 0;
+  if (g_run.scale < 1 || !desktop_named || !program_named || (client != "x11" && !wayland) ||
       (wayland && desktop == "sway" && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
       (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
                  "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway] [--wine=WINE] "
-                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--helper=EXE] [--skip-unless=CHECK] "
+                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--scale=N] [--helper=EXE] [--skip-unless=CHECK] "
                  "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);
     return 2;

@@ -131,13 +131,25 @@ void TProgram::Move(int x, int y) { desktop_.Move(window_, x, y); }
 
 void TProgram::Resize(int width, int height) { desktop_.Resize(window_, width, height); }
 
-std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
+std::vector<Rgb> TProgram::DevicePixels(int x, int y, int width, int height) const {
   return desktop_.Pixels(window_, x, y, width, height);
+}
+
+std::vector<Rgb> TProgram::Pixels(int x, int y, int width, int height) const {
+  const auto device = DevicePixels(x, y, width, height);
+  const auto s = static_cast<std::size_t>(scale());
+  if (s == 1) return device;
+  std::vector<Rgb> pixels;
+  pixels.reserve(device.size() / (s * s));
+  const auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
+  for (std::size_t row = 0; row < h; ++row)
+    for (std::size_t column = 0; column < w; ++column) pixels.push_back(device[row * s * w * s + column * s]);
+  return pixels;
 }
 
 void TProgram::SaveScreenshot(const std::string& path) const {
   const int w = client_width(), h = client_height();
-  WritePng(path, w, h, Pixels(0, 0, w, h));
+  WritePng(path, w * scale(), h * scale(), DevicePixels(0, 0, w, h));
 }
 
 Rgb TProgram::Pixel(int x, int y) const { return Pixels(x, y, 1, 1)[0]; }

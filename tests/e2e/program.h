@@ -86,9 +86,15 @@ class TProgram {
   // screen.
   bool IsFullScreen() const;
 
-  // Pixels, at client coordinates.
+  // Pixels, at client coordinates: one for each of the layout's, the
+  // output's first of those it shows it by, so that a frame reads the same
+  // at every scale.
   Rgb Pixel(int x, int y) const;
   std::vector<Rgb> Pixels(int x, int y, int width, int height) const;
+  // Every pixel the output shows of the rectangle: scale() by scale() for
+  // each of the layout's.
+  std::vector<Rgb> DevicePixels(int x, int y, int width, int height) const;
+  int scale() const { return desktop_.Scale(); }
   // A text property of the window (WM_NAME, WM_ICON_NAME) decoded as X
   // does, and the name of its encoding; needs a UTF-8 locale.
   std::pair<std::string, std::string> TextProperty(const char* name) const;
@@ -99,7 +105,7 @@ class TProgram {
   std::optional<std::string> AppId() const;
   std::vector<std::pair<int, int>> IconSizes() const;
 
-  // The whole client area as a PNG file.
+  // The whole client area as a PNG file, as the output shows it.
   void SaveScreenshot(const std::string& path) const;
 
   // Waits until the process ends; its exit code, or nullopt on time-out.

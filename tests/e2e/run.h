@@ -16,6 +16,7 @@ struct TRun {
   TDesktop desktop = TDesktop::Bare;
   TClient client = TClient::X11;  // how the program reaches the desktop
   TWaylandDevices devices;        // for a Wayland client: the driver's keyboard and pointer
+  int scale = 1;                  // the output's, where the desktop has one that can be set
   std::string wine;         // under Wine: the wine that edits the prefix's registry
   std::string helper;       // under Wine: the Windows test program, for what X cannot send
   std::string unavailable;  // why this machine cannot run the program at all, if it cannot

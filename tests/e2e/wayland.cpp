@@ -119,8 +119,10 @@ void WriteAll(int fd, const std::string& text) {
   }
 }
 
+// A native client's toplevels alone: an X window of an Xwayland beside is
+// none of the program's.
 void CollectViews(const TJson& node, std::vector<TView>& views) {
-  if (node["app_id"].kind == TJson::TKind::String) {
+  if (node["shell"].text == "xdg_shell") {
     TView v;
     v.id = static_cast<long>(node["id"].number);
     v.app_id = node["app_id"].text;
@@ -146,7 +148,9 @@ void CollectViews(const TJson& node, std::vector<TView>& views) {
 
 }  // namespace
 
-TSway::TSway(const std::string& runtime, pid_t sway, const std::string& log, const TWaylandDevices& devices) {
+TSway::TSway(const std::string& runtime, pid_t sway, const std::string& log, const TWaylandDevices& devices,
+             int scale)
+    : scale_(scale) {
   std::string ipc;
   const bool up = WaitUntil(
       [&] {
@@ -299,7 +303,10 @@ std::vector<std::uint32_t> TSway::Grab(int x, int y, int width, int height) {
   // P6, the size and the largest value, then after one white space the
   // pixels, three bytes each.
   int w = 0, h = 0, largest = 0, header = 0;
-  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &largest, &header) != 3 || w != width || h != height ||
+  // Screencopy gives the output's own pixels, the scale's times the
+  // logical ones each way.
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &largest, &header) != 3 || w != width * scale_ ||
+      h != height * scale_ ||
       largest != 255 || ppm.size() != static_cast<std::size_t>(header) + 1 + 3u * static_cast<std::size_t>(w * h))
     throw std::runtime_error("grim gave no picture of " + region + " that could be read");
   std::vector<std::uint32_t> pixels;

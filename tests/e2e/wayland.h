@@ -21,7 +21,7 @@
 namespace e2e {
 
 // A toplevel as sway shows it; its client area in the layout's
-// coordinates, which are the output's pixels at a scale of 1.
+// coordinates, which are the compositor's logical pixels.
 struct TView {
   long id = 0;  // sway's container id, which its commands' criteria name; weston's client
   std::string app_id, title, type;
@@ -50,7 +50,8 @@ class TCompositor : public TDesktopDriver {
   virtual const std::string& socket() const = 0;
   virtual std::vector<TView> Views() = 0;
 
-  // The output's pixels in a rectangle, as 0xRRGGBB, row by row.
+  // The output's pixels in a rectangle of logical pixels, as 0xRRGGBB, row
+  // by row: Scale() by Scale() for each logical one.
   virtual std::vector<std::uint32_t> Grab(int x, int y, int width, int height) = 0;
 
   // What a user has the compositor do to a window, each its own way.
@@ -85,9 +86,9 @@ class TCompositor : public TDesktopDriver {
 class TSway : public TCompositor {
  public:
   // Waits for the sockets of a sway started with `runtime` as its runtime
-  // directory, then puts the devices on its seat. Throws, with sway's log,
-  // if sway ends or the time runs out first.
-  TSway(const std::string& runtime, pid_t sway, const std::string& log, const TWaylandDevices& devices);
+  // directory, then puts the devices on its seat; `scale` is its output's.
+  // Throws, with sway's log, if sway ends or the time runs out first.
+  TSway(const std::string& runtime, pid_t sway, const std::string& log, const TWaylandDevices& devices, int scale);
   ~TSway() override;
   TSway(const TSway&) = delete;
   TSway& operator=(const TSway&) = delete;
@@ -98,6 +99,7 @@ class TSway : public TCompositor {
   void Button(unsigned button, bool down) override;
   void Key(const std::string& keysym, bool down) override;
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
+  int Scale() override { return scale_; }
   // Sway's commands about the view's container: focus, kill, resize (which
   // sizes the container, its border and title bar with it), fullscreen.
   void FocusView(const TView& view) override;
@@ -125,7 +127,8 @@ class TSway : public TCompositor {
 
   std::string socket_;
   int ipc_ = -1;
-  int output_width_ = 0, output_height_ = 0;
+  int output_width_ = 0, output_height_ = 0;  // in logical pixels
+  int scale_ = 1;
   TDevice keyboard_, pointer_;
 };
 
