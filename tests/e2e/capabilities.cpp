@@ -48,7 +48,7 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       return std::nullopt;
     case TNeed::ScreenDensity:
       if (native)
-        return "a Wayland client has no X screen: the output's scale sizes it, as the native check under sway tries";
+        return "a Wayland client has no X screen: the output's scale sizes it, as the rows at scale 2 under sway try";
       if (wine) return std::nullopt;  // Wine's comes from the prefix, which the scenario sets
       if (!wayland) return std::nullopt;
       return name + "'s Xwayland keeps a screen of 96 dpi; there Xft.dpi sets the density";
@@ -95,6 +95,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (!wine) return std::nullopt;
       return "Windows' own metrics follow the prefix's density whatever the program does: the frame, and with it "
              "the least width a window may have, grow, and the client area with them";
+    case TNeed::QuietStderr:
+      if (!wine) return std::nullopt;
+      return "Wine writes notes of its own to a Windows program's standard error";
     case TNeed::OwnStart:
       if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
       if (desktop == TDesktop::Bare && !native) return std::nullopt;

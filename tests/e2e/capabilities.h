@@ -38,6 +38,7 @@ enum class TNeed {
   PaintsPastLayout,  // the program paints all the room that the desktop gives its window
   LateFramesIgnored, // the desktop keeps a window's size whatever size its client drew last
   SizeAtAnyDensity,  // the client area keeps the layout's size at a density that the layout refuses
+  QuietStderr,       // what reaches the program's standard error is the program's own words alone
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached

@@ -167,8 +167,9 @@ TEST_F(Program, OnlyThePrimaryMouseButtonPressesAButton) {
   EXPECT_EQ(program->WaitExit(kDeadline), 0);
 }
 
-// Every way there is to close the window ends the program with code 0;
-// each way this pairing cannot take is one its record refuses, saying why.
+// Every way there is to close the window ends the program with code 0,
+// and the program has said nothing; each way this pairing cannot take is
+// one its record refuses, saying why.
 TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
   const struct Route {
     const char* what;
@@ -200,7 +201,13 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
   struct Outcome {
     std::optional<std::string> refused;
     std::optional<int> code;
+    std::string said;  // on its standard error
   };
+  // Where the program's standard error is to be quiet, it goes to a file.
+  const auto quiet = Cannot({TNeed::QuietStderr});
+  if (quiet) std::printf("not here: a quiet standard error: %s\n", quiet->c_str());
+  const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
+  const Options options = quiet ? Options{} : Options{.shell = "exec \"$@\" 2>'" + said + "'"};
   std::vector<Outcome> outcomes;
   for (const Route& route : routes) {
     SCOPED_TRACE(route.what);
@@ -211,20 +218,48 @@ TEST_F(Program, EveryWayToCloseEndsTheProgramWithCodeZero) {
       std::printf("not here: %s: %s\n", route.what, outcome.refused->c_str());
       continue;
     }
-    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Start(96, options));
     program->Key("space");  // Start has the focus: a game under way
     ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
         << "Space on Start showed no move: " << last.Describe();
     route.close(*this);
     outcome.code = program->WaitExit(kDeadline);
+    if (!quiet) outcome.said = ReadFile(said);
   }
+  std::filesystem::remove(said);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     SCOPED_TRACE(routes[i].what);
     if (outcomes[i].refused)
       EXPECT_NE(*outcomes[i].refused, "") << "refused by the record without a reason";
     else
       EXPECT_EQ(outcomes[i].code, 0) << "a route this pairing can do did not end the program with code 0";
+    if (!quiet) {
+      EXPECT_EQ(outcomes[i].said, "") << "the program spoke on its standard error";
+    }
   }
+}
+
+// At an output's scale the window keeps the layout's size in the desktop's
+// logical pixels and is drawn at the scale: blown up instead, each logical
+// pixel would be one colour over its block of the output's pixels.
+TEST_F(Program, AnOutputsScaleDrawsTheWindowFinerNotLarger) {
+  if (g_run.scale == 1) GTEST_SKIP() << "the output's scale is 1 here: a logical pixel is one of the output's";
+  Start();
+  EXPECT_EQ(program->client_width(), geometry.client_width);
+  EXPECT_EQ(program->client_height(), geometry.client_height);
+  ASSERT_EQ(program->scale(), g_run.scale);
+  const auto s = static_cast<std::size_t>(g_run.scale), w = static_cast<std::size_t>(geometry.client_width),
+             h = static_cast<std::size_t>(geometry.client_height);
+  const auto output = program->DevicePixels(0, 0, geometry.client_width, geometry.client_height);
+  std::size_t fine = 0;  // blocks with an edge inside them
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t at = y * s * w * s + x * s;
+      if (output[at] != output[at + 1]) ++fine;
+    }
+  if (fine < 1000) program->SaveScreenshot(testing::TempDir() + "tsvetolov-scale.png");
+  EXPECT_GE(fine, 1000u) << "blown up, not drawn at scale " << s << "; see " << testing::TempDir()
+                         << "tsvetolov-scale.png";
 }
 
 // The keyboard works the buttons as in a dialog: Start has the focus at
@@ -464,7 +499,11 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
 // display, and exits 1 at once.
 TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
   if (auto why = Cannot({TNeed::DisplayConnection})) GTEST_SKIP() << *why;
+  // Where the program's standard error is to be quiet, it goes to a file.
+  const auto quiet = Cannot({TNeed::QuietStderr});
+  if (quiet) std::printf("not here: a quiet standard error: %s\n", quiet->c_str());
   const std::string said = testing::TempDir() + "tsvetolov-stderr-" + std::to_string(getpid());
+  const Options options = quiet ? Options{} : Options{.shell = "exec \"$@\" 2>'" + said + "'"};
   ASSERT_NO_FATAL_FAILURE(Start(96, {.shell = "exec \"$@\" 2>'" + said + "'"}));
   const std::string display = server->name();
   server->Crash();
