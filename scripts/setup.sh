@@ -48,10 +48,10 @@ if [ "${1:-}" != "--linux" ]; then
   # differs between two builds; without what they recommend, which is a lot
   lean="$lean devscripts diffoscope-minimal"
   # The screen reader as a player hears the window: Orca, speech-dispatcher
-  # with espeak-ng, the accessibility bus on a private session bus, and
-  # xdotool to type at it; without what they recommend
+  # with espeak-ng, and the accessibility bus on a private session bus;
+  # without what they recommend
   lean="$lean orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core"
-  lean="$lean dbus-daemon libglib2.0-bin xdotool"
+  lean="$lean dbus-daemon libglib2.0-bin"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"

@@ -3,28 +3,28 @@
 of Start, the move it called (a repeated move too), and on Tab each button's
 name, in the tab order.
 
-    screen_reader_check.py [--log=FILE] [--wayland=KEYBOARD] LAYOUT PROGRAM [ARG...]
+    screen_reader_check.py [--log=FILE] DRIVER...
 
-LAYOUT is the program's layout file, whence the move texts, the window's
-title and the buttons' captions and tab order. Everything runs on a private
-desktop: an Xvfb server, or with --wayland a headless sway (with its
-Xwayland, for Orca), the program a native client of it, typed at through
-KEYBOARD, the suite's virtual keyboard; a session bus of its own (dbus-run-session) with the
+DRIVER is the end-to-end driver's line entry point (e2e_drive) with its
+arguments: it starts the private desktop (an X server, or a headless sway
+with an Xwayland beside, for Orca) and the program on it, says the layout's
+texts (the window's title, the moves, the buttons in tab order) as the
+program's own layer reads them, and types at the program when told. This
+side is Orca's: a session bus of its own (dbus-run-session) with the
 accessibility bus on it, speech-dispatcher speaking through espeak-ng into
 ALSA's null device, and Orca, in a HOME and XDG directories that are removed
 afterwards. What Orca speaks is read from its debug file, its
 "SPEECH OUTPUT:" lines; --log keeps that file.
 
-The session runs in a PID namespace of its own: Orca will not start while
-another Orca of the same user runs (a parallel test, a user's own), and
-nothing it starts outlives the test.
+Orca's session runs in a PID namespace of its own: Orca will not start
+while another Orca of the same user runs (a parallel test, a user's own),
+and nothing it starts outlives the test.
 """
 
+import json
 import os
 import re
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -46,45 +46,6 @@ PRESSES = 60
 def fail(message):
     print("FAIL: " + message, flush=True)
     sys.exit(1)
-
-
-def read_layout(path):
-    """The window's title, the move texts and the buttons' captions in tab
-    order, from the layout file."""
-    title, moves, buttons = None, [], []
-    depth, kind, caption, tab_order = 0, None, None, None
-    in_lines = False
-    for raw in open(path, encoding="utf-8"):
-        line = raw.strip()
-        m = re.match(r"object \w+: (\w+)$", line)
-        if m:
-            depth += 1
-            kind, caption, tab_order = m.group(1), None, None
-            continue
-        if line == "end":
-            if kind == "TButton":
-                buttons.append((tab_order, caption))
-            depth -= 1
-            kind = None
-            continue
-        if in_lines:
-            m = re.match(r"'(.*)'(\))?$", line)
-            moves.append(m.group(1))
-            in_lines = m.group(2) is None
-            continue
-        if line == "Lines.Strings = (":
-            in_lines = True
-        m = re.match(r"Caption = '(.*)'$", line)
-        if m:
-            if depth == 1:
-                title = m.group(1)
-            caption = m.group(1)
-        m = re.match(r"TabOrder = (\d+)$", line)
-        if m:
-            tab_order = int(m.group(1))
-    if not (title and len(moves) == 16 and len(buttons) == 3):
-        fail(f"{path}: expected a title, 16 moves and 3 buttons; read {title!r}, {moves}, {buttons}")
-    return title, moves, [c for _, c in sorted(buttons)]
 
 
 class Speech:
@@ -156,19 +117,27 @@ def run(cmd, **kw):
     return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
 
 
-# Under sway, the virtual keyboard, held on the seat from before the window
-# shows: one that has just appeared can lose its first key.
-keyboard = None
+class Driver:
+    """The driver's line entry point: one line said, one line answered."""
 
+    def __init__(self, to_fd, from_fd):
+        self.to = os.fdopen(to_fd, "wb", buffering=0)
+        self.answers = os.fdopen(from_fd, "rb", buffering=0)
 
-def key(name):
-    # To whatever has the focus: the program's window
-    if keyboard:
-        keyboard.type(name)
-        return
-    r = run(["xdotool", "key", name])
-    if r.returncode:
-        fail(f"xdotool key {name}: {r.stdout.strip()}")
+    def line(self):
+        line = self.answers.readline()
+        if not line:
+            fail("the driver ended; its output and the program's are below")
+        return line.decode("utf-8").rstrip("\n")
+
+    def ask(self, line):
+        self.to.write((line + "\n").encode("utf-8"))
+        return self.line()
+
+    def do(self, line):
+        answer = self.ask(line)
+        if answer != "ok":
+            fail(f"the driver, told '{line}': {answer}")
 
 
 def speech_dispatcher(tmp):
@@ -194,27 +163,8 @@ def speech_dispatcher(tmp):
     return proc
 
 
-def find_window(title, program, deadline):
-    end = time.monotonic() + deadline
-    while time.monotonic() < end and program.poll() is None:
-        if "WAYLAND_DISPLAY" in os.environ:
-            # Sway focuses a new window itself; the program's is to be native.
-            r = run(["swaymsg", "-t", "get_tree"])
-            if r.returncode == 0 and '"name": "%s"' % title in r.stdout and '"focused": true' in r.stdout \
-                    and '"shell": "xdg_shell"' in r.stdout:
-                return None
-        else:
-            r = run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)])
-            if r.returncode == 0 and r.stdout.split():
-                return r.stdout.split()[0]
-        time.sleep(0.1)
-    fail(f"no visible window titled {title!r} within {deadline:.0f} s (program "
-         + ("running)" if program.poll() is None else f"exited with {program.returncode})"))
-
-
-def inside(tmp, layout, program):
+def inside(tmp, driver, title, moves, buttons):
     """Within the private session bus and PID namespace."""
-    title, moves, buttons = read_layout(layout)
     started = time.monotonic()
     procs = []
 
@@ -244,31 +194,26 @@ def inside(tmp, layout, program):
                  + ("" if orca.poll() is None else f"; it exited with {orca.returncode}"))
         orca_up = time.monotonic()
 
-        if "TSV_KEYBOARD" in os.environ:
-            global keyboard
-            from wayland_native_check import Keyboard
-            keyboard = Keyboard(os.environ["TSV_KEYBOARD"], os.environ)
-            procs.append(keyboard.process)
-
         # The window may be active as soon as it maps, with the pointer over
-        # it: its title counts from the program's start.
+        # it: its title counts from the program's start. The program is on
+        # this session's bus, whose accessibility bus Orca listens on.
         mark = speech.count()
-        app = subprocess.Popen(program, stdout=open(os.path.join(tmp, "program.out"), "w"),
-                               stderr=subprocess.STDOUT)
-        procs.append(app)
+        driver.do("start DBUS_SESSION_BUS_ADDRESS=" + os.environ["DBUS_SESSION_BUS_ADDRESS"])
+
+        def state():
+            return driver.ask("running")
 
         def alive():
-            return app.poll() is None and orca.poll() is None
+            return orca.poll() is None and state() == "yes"
 
         def ended():
-            return "".join(f"; {name} exited with {p.returncode}"
-                           for name, p in (("the program", app), ("Orca", orca)) if p.poll() is not None)
+            program = state()
+            return ("" if program == "yes" else f"; the program {program}") + \
+                ("" if orca.poll() is None else f"; Orca exited with {orca.returncode}")
 
-        window = find_window(title, app, START_DEADLINE)
-        if window:
-            r = run(["xdotool", "windowfocus", "--sync", window])
-            if r.returncode:
-                fail("could not focus the window: " + r.stdout.strip())
+        def key(name):
+            driver.do("key " + name)
+
         seen = speech.wait(mark, lambda t: title in t, START_DEADLINE, alive)
         if seen is None:
             fail(f"Orca did not speak the window's title {title!r} within {START_DEADLINE:.0f} s; "
@@ -322,8 +267,8 @@ def inside(tmp, layout, program):
         extra = [t for t in speech.since(start_from) if move_in(t)]
         if extra:
             fail(f"Orca spoke more moves than the {PRESSES} presses called: {extra} after {heard}")
-        if app.poll() is not None:
-            fail(f"the program exited with {app.returncode} during the test")
+        if state() != "yes":
+            fail(f"the program {state()} during the test")
         print(f"OK: {PRESSES} presses, each move spoken ({repeats} of them a repeat of the move before), "
               f"{len(buttons)} Tabs in tab order; slowest {slowest:.2f} s from key to speech", flush=True)
     finally:
@@ -335,20 +280,17 @@ def main():
     if args and args[0] == "--inside":
         # The report goes to the test's own output, apart from the services'
         sys.stdout = open(int(args[1]), "w", buffering=1, closefd=False)
-        inside(args[2], args[3], args[4:])
+        layout = json.loads(args[5])
+        inside(args[4], Driver(int(args[2]), int(args[3])), layout["title"], layout["move"], layout["button"])
         return
     log = None
     if args and args[0].startswith("--log="):
         log = args.pop(0)[len("--log="):]
-    wayland = None
-    if args and args[0].startswith("--wayland="):
-        wayland = os.path.abspath(args.pop(0)[len("--wayland="):])
-    if len(args) < 2:
+    if not args:
         sys.exit(__doc__)
-    layout, program = os.path.abspath(args[0]), [os.path.abspath(args[1])] + args[2:]
 
     tmp = tempfile.mkdtemp(prefix="tsv-orca-")
-    xvfb = sway = None
+    driver = None
     try:
         env = {"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}
         for var, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -359,38 +301,28 @@ def main():
         # Nothing of the settings daemon's either
         env["GSETTINGS_BACKEND"] = "memory"
 
-        if wayland:
-            # Sway's socket by its whole path: the session's runtime
-            # directory is this test's own. Its Xwayland too, as a Wayland
-            # desktop has: Orca 43 reads its keyboard's map from X.
-            sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-            from wayland_native_check import Sway
-            sway = Sway(1, xwayland=True)
-            env["WAYLAND_DISPLAY"] = os.path.join(sway.home, sway.socket)
-            env["SWAYSOCK"] = sway.env["SWAYSOCK"]
-            env["DISPLAY"] = sway.display
-            env["TSV_KEYBOARD"] = wayland
-        else:
-            # The display outside the PID namespace: X's lock files name process
-            # ids, which must mean the same to every server.
-            r, w = os.pipe()
-            xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                                    pass_fds=[w], stdout=subprocess.DEVNULL,
-                                    stderr=open(os.path.join(tmp, "xvfb.out"), "w"))
-            os.close(w)
-            number = b""
-            end = time.monotonic() + START_DEADLINE
-            while not number.endswith(b"\n") and time.monotonic() < end:
-                if not select.select([r], [], [], max(0.0, end - time.monotonic()))[0]:
-                    break
-                chunk = os.read(r, 16)
-                if not chunk:
-                    break
-                number += chunk
-            os.close(r)
-            if not number.strip():
-                fail("Xvfb did not start")
-            env["DISPLAY"] = ":" + number.decode().strip()
+        # The desktop outside the PID namespace: X's lock files name process
+        # ids, which must mean the same to every server. The driver says
+        # how to reach it, and the layout's texts.
+        driver_out = open(os.path.join(tmp, "driver.out"), "w")
+        driver = subprocess.Popen(args, env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=driver_out,
+                                  bufsize=0)
+        layout = {"title": None, "move": [], "button": []}
+        while True:
+            line = driver.stdout.readline().decode("utf-8").rstrip("\n")
+            if line == "ready":
+                break
+            if not line or line.startswith("failed: "):
+                fail("the driver did not start the desktop: " + (line or "it ended")
+                     + "\n" + open(driver_out.name, errors="replace").read()[-4000:])
+            kind, _, text = line.partition(" ")
+            if kind == "env":
+                name, _, value = text.partition("=")
+                env[name] = value
+            elif kind == "title":
+                layout["title"] = text
+            else:
+                layout[kind].append(text)
 
         # The session bus as Debian's, but for its socket, which the stock
         # one leaves in /tmp when the bus is ended
@@ -403,25 +335,30 @@ def main():
         # The buses' and the services' chatter goes to a file, shown on failure
         session_out = open(os.path.join(tmp, "session.out"), "w")
         report = os.dup(1)
+        to, answers = driver.stdin.fileno(), driver.stdout.fileno()
         code = subprocess.call(["unshare", "--pid", "--fork", "--mount-proc", "--kill-child",
                                 "dbus-run-session", "--config-file=" + bus_conf, "--",
-                                sys.executable, os.path.abspath(__file__), "--inside", str(report), tmp, layout]
-                               + program, env=env, pass_fds=[report], stdout=session_out, stderr=session_out)
+                                sys.executable, os.path.abspath(__file__), "--inside", str(report), str(to),
+                                str(answers), tmp, json.dumps(layout)],
+                               env=env, pass_fds=[report, to, answers], stdout=session_out, stderr=session_out)
         sys.stdout.flush()
         if log and os.path.exists(os.path.join(tmp, "orca-debug.log")):
             shutil.copyfile(os.path.join(tmp, "orca-debug.log"), log)
         if code:
-            for name in ("program.out", "orca.out", "speech-dispatcher.out", "session.out"):
+            for name in ("driver.out", "orca.out", "speech-dispatcher.out", "session.out"):
                 path = os.path.join(tmp, name)
                 if os.path.exists(path) and os.path.getsize(path):
                     print(f"--- {name}:\n" + open(path, errors="replace").read()[-4000:])
         sys.exit(code)
     finally:
-        if xvfb:
-            xvfb.send_signal(signal.SIGTERM)
-            xvfb.wait()
-        if sway:
-            sway.stop()
+        if driver:
+            # At the end of its input it ends the program and the desktop.
+            driver.stdin.close()
+            try:
+                driver.wait(60)
+            except subprocess.TimeoutExpired:
+                driver.kill()
+                driver.wait()
         shutil.rmtree(tmp, ignore_errors=True)
 
 
