@@ -42,7 +42,8 @@ HOME=$home XDG_RUNTIME_DIR=$session DBUS_SESSION_BUS_ADDRESS="unix:path=$session
 
 echo
 echo "== Linux, Qt, under sway: native Wayland against Xwayland, to the first frame seen through screencopy"
-python3 bench/wayland_startup.py "$PWD/build/linux/tsvetolov" "$runs"
+build/linux/bench/wayland_startup build/linux/tests/wayland_keyboard build/linux/tests/wayland_pointer \
+  "$PWD/build/linux/tsvetolov" "$runs"
 
 echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"
