@@ -36,11 +36,14 @@ TEST_F(Program, FullScreenAndBackMovesNothing) {
   // press held on Restart, which looks pressed once the resize is worked
   // off.
   if (!Cannot({TNeed::PaintsPastLayout})) {
-    const Rgb face = program->Pixel(5, 5);
+    // The pointer, which the grab may show a moment late, is sent off
+    // both pixels compared, and both are read anew each time.
+    program->MovePointer(program->client_width() - 1, 5);
+    const auto face = [&] { return program->Pixel(5, 5); };
     const auto corner = [&] { return program->Pixel(program->client_width() - 1, program->client_height() - 1); };
-    EXPECT_TRUE(WaitUntil([&] { return corner() == face; }, kDeadline))
+    EXPECT_TRUE(WaitUntil([&] { return corner() == face(); }, kDeadline))
         << "the full-screen window was never painted to its far corner: " << std::hex << corner() << " there, "
-        << face << " at the near one";
+        << face() << " at the near one";
   } else if (Cannot({TNeed::LateFramesIgnored})) {
     EXPECT_TRUE(HeldAndDraggedOff(geometry.restart, released.restart)) << "at full screen";
   }
