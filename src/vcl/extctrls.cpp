@@ -19,6 +19,11 @@ bool TPanel::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   return true;
 }
 
+void TPanel::ChangeScale(int numerator, int denominator) {
+  TWinControl::ChangeScale(numerator, denominator);
+  bevel_width_ = ScaledLineWidth(bevel_width_, numerator, denominator);
+}
+
 void TPanel::Paint(TCanvas& canvas) {
   TRect r{0, 0, Width(), Height()};
   canvas.brush.color = Color();
@@ -61,6 +66,11 @@ bool TShape::ReadProperty(const TLayoutProperty& p, TLayoutReader& r) {
   else if (p.name == "Pen.Width") pen_width_ = r.NonNegative(p);
   else return TControl::ReadProperty(p, r);
   return true;
+}
+
+void TShape::ChangeScale(int numerator, int denominator) {
+  TControl::ChangeScale(numerator, denominator);
+  pen_width_ = ScaledLineWidth(pen_width_, numerator, denominator);
 }
 
 void TShape::Paint(TCanvas& canvas) {

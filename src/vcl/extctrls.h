@@ -17,6 +17,8 @@ class TPanel : public TWinControl {
   bool AcceptsControls() const override { return true; }
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  // The bevel too, as wide as ScaledLineWidth makes it.
+  void ChangeScale(int numerator, int denominator) override;
   // Its colour, then the outer and the inner bevel, each BevelWidth wide.
   void Paint(TCanvas& canvas) override;
 
@@ -50,6 +52,8 @@ class TShape : public TGraphicControl {
   TRect FigureRect() const;
 
   bool ReadProperty(const TLayoutProperty& p, TLayoutReader& r) override;
+  // The outline too, as wide as ScaledLineWidth makes it.
+  void ChangeScale(int numerator, int denominator) override;
   void Paint(TCanvas& canvas) override;
 
  private:

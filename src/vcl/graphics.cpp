@@ -15,6 +15,10 @@ int MulDiv(int a, int numerator, int denominator) {
   return static_cast<int>(p >= 0 ? (p + half) / denominator : (p - half) / denominator);
 }
 
+int ScaledLineWidth(int width, int numerator, int denominator) {
+  return width <= 0 ? 0 : std::max(1, MulDiv(width, numerator, denominator));
+}
+
 TRect TRect::Intersection(const TRect& r) const {
   if (!Intersects(r)) return {};
   const int l = std::max(left, r.left), t = std::max(top, r.top);

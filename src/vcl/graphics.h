@@ -83,6 +83,10 @@ struct TSize {
 
 // a * numerator / denominator, rounded half away from zero.
 int MulDiv(int a, int numerator, int denominator);
+// A line `width` pixels wide at one density, at numerator / denominator
+// times it: rounded as lengths are, and never so thin that it vanishes.
+// Every platform scales outlines and bevels by it.
+int ScaledLineWidth(int width, int numerator, int denominator);
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 using enum TAlignment;

@@ -183,14 +183,18 @@ struct Scaled {
   int client_width, client_height;
   TRect label1, shape4, shape1;
   int window_font, label1_font, panel_font;
+  int line;  // the circles' outline and the panel's bevel, one pixel wide at design
 };
 
 // Each of left, top, width and height scales on its own, so the circles,
-// of one size at design time, stay of one size, and are painted so.
+// of one size at design time, stay of one size, and are painted so. Lines
+// scale as lengths do, and never vanish.
 constexpr Scaled kScaled[] = {
-    {96, 505, 427, {72, 8, 226, 23}, {32, 73, 82, 81}, {231, 68, 82, 81}, -11, -16, -15},
-    {120, 631, 534, {90, 10, 283, 29}, {40, 91, 103, 101}, {289, 85, 103, 101}, -14, -20, -19},
-    {144, 758, 641, {108, 12, 339, 35}, {48, 110, 123, 122}, {347, 102, 123, 122}, -17, -24, -23},
+    {96, 505, 427, {72, 8, 226, 23}, {32, 73, 82, 81}, {231, 68, 82, 81}, -11, -16, -15, 1},
+    {120, 631, 534, {90, 10, 283, 29}, {40, 91, 103, 101}, {289, 85, 103, 101}, -14, -20, -19, 1},
+    {144, 758, 641, {108, 12, 339, 35}, {48, 110, 123, 122}, {347, 102, 123, 122}, -17, -24, -23, 2},
+    {192, 1010, 854, {144, 16, 452, 46}, {64, 146, 164, 162}, {462, 136, 164, 162}, -22, -32, -30, 2},
+    {24, 126, 107, {18, 2, 57, 6}, {8, 18, 21, 20}, {58, 17, 21, 20}, -3, -4, -4, 1},
 };
 
 TEST_F(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
@@ -211,14 +215,26 @@ TEST_F(LayoutReader, ScalesTheWholeLayoutOnceToTheScreenDensity) {
     headless::THeadlessCanvas canvas({0, 0, form.Panel1->Width(), form.Panel1->Height()});
     form.Panel1->PaintSurface(canvas);
     int circles = 0;
+    std::vector<TRect> bevel;
     for (const headless::TDrawn& d : canvas.drawn) {
+      if (d.what == "Line") bevel.push_back(d.rect);
       if (d.what != "Ellipse") continue;
       ++circles;
       EXPECT_EQ(d.rect.width, s.shape1.height) << "a circle across its box's shorter side";
       EXPECT_EQ(d.rect.height, s.shape1.height);
+      EXPECT_EQ(d.pen.width, s.line) << "the outline's width";
     }
     EXPECT_EQ(circles, 4);
+    // Four edges for each pixel of the bevel's width, the innermost last.
+    ASSERT_EQ(bevel.size(), 4u * static_cast<std::size_t>(s.line)) << "the bevel's lines";
+    const int in = s.line - 1;
+    EXPECT_EQ(bevel[bevel.size() - 4], (TRect{in, in, form.Panel1->Width() - 1 - in, in})) << "its innermost top";
   }
+  // No outline stays none at any density.
+  FreshBackend().dpi = 192;
+  TForm1 form(nullptr, EditedLayout("Top = 68\n      Width = 82", "Top = 68\n      Pen.Width = 0\n      Width = 82"));
+  EXPECT_EQ(form.Shape1->PenWidth(), 0);
+  EXPECT_EQ(form.Shape4->PenWidth(), 2);
 }
 
 // Whatever a platform reports, from whichever of its settings, a density
