@@ -21,6 +21,7 @@ TGeometry::TGeometry(int dpi_) : dpi(dpi_) {
   client_height = form.ClientHeight();
   for (TLimb limb : {TLimb::LeftHand, TLimb::RightHand, TLimb::LeftFoot, TLimb::RightFoot})
     circles[static_cast<std::size_t>(limb)] = Within(*form.Circle(limb));
+  outline = form.Circle(TLimb::LeftHand)->PenWidth();
   label = Within(*form.Label1);
   panel = Within(*form.Panel1);
   start = Within(*form.Button1);

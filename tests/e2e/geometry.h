@@ -23,6 +23,7 @@ struct TGeometry {
   int dpi;
   int client_width, client_height;
   std::array<TBox, 4> circles;  // limb order: left hand, right hand, left foot, right foot
+  int outline;                  // how many pixels wide the circles' outline is
   TBox label, panel, start, restart, exit;
 };
 

@@ -406,7 +406,8 @@ TEST_F(Program, ResizingTheWindowMovesNothing) {
 }
 
 // The whole layout follows the density that the desktop gives: the client
-// area, the four circles in their scaled places, and Start and Restart
+// area, the four circles in their scaled places with their outline as
+// wide as the layout's lengths scale it, and Start and Restart
 // pressed where they now stand. The density comes from the X screen's own
 // (under Wine: from the prefix, which Wine reads instead), or from the
 // desktop's setting Xft.dpi, whatever the screen's. A density that no
@@ -456,10 +457,15 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
       EXPECT_EQ(program->client_width(), geometry.client_width);
       EXPECT_EQ(program->client_height(), geometry.client_height);
     }
+    const int line = geometry.outline;
     for (const auto& circle : geometry.circles) {
-      const int across = std::min(circle.width, circle.height);
+      const int right = circle.left + std::min(circle.width, circle.height) - 1;
       EXPECT_EQ(program->Pixel(circle.left, circle.cy()), kBlack) << "outline at the scaled circle's left";
-      EXPECT_EQ(program->Pixel(circle.left + across - 1, circle.cy()), kBlack) << "outline at the scaled circle's right";
+      EXPECT_EQ(program->Pixel(right, circle.cy()), kBlack) << "outline at the scaled circle's right";
+      EXPECT_EQ(program->Pixel(circle.left + line - 1, circle.cy()), kBlack) << "the outline thinner than " << line;
+      EXPECT_EQ(program->Pixel(right - line + 1, circle.cy()), kBlack) << "the outline thinner than " << line;
+      EXPECT_NE(program->Pixel(circle.left + line, circle.cy()), kBlack) << "the outline wider than " << line;
+      EXPECT_NE(program->Pixel(right - line, circle.cy()), kBlack) << "the outline wider than " << line;
     }
     Press(geometry.start);
     ASSERT_TRUE(WaitFor([](const TFrame& f) { return ShowsAMove(f); }))
