@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPalette>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 
 #include "qt_backend.h"
+#include "vcl/forms.h"
 #include "vcl/text.h"
 
 namespace vcl::qt {
@@ -126,20 +128,27 @@ TQtCanvas::TQtCanvas(QPainter& painter, const TRect& clip, int x, int y) : TCanv
 
 void TQtCanvas::DrawFillRect(const TRect& r) { painter_.fillRect(r.left, r.top, r.width, r.height, ToQColor(brush.color)); }
 
-// Qt's aliased pen of width w, along a rectangle's edge, covers the pixels
-// from the edge on, to its right and below: a rectangle w - 1 smaller keeps
-// the outline inside the figure's box.
+int TQtCanvas::DeviceWidth(int width) const {
+  const qreal ratio = painter_.device()->devicePixelRatio();
+  return ScaledLineWidth(width, static_cast<int>(std::lround(ratio * TForm::kDesignDpi)), TForm::kDesignDpi);
+}
+
+// A pen's stroke lies half on each side of its path: a path half the
+// width inside the figure's box keeps the outline inside it, with both its
+// sides on the device's pixel boundaries, so that no pixel is half covered
+// (which Qt's ellipses and rectangles would round differently). The
+// device's pixels, at a device pixel ratio (a Wayland output's scale), are
+// finer than the layout's.
 bool TQtCanvas::UsePen(const TRect& r, QRectF& path) {
   if (pen.width <= 0) {
     painter_.setPen(Qt::NoPen);
     return false;
   }
-  const int w = pen.width;
+  const qreal w = DeviceWidth(pen.width) / painter_.device()->devicePixelRatio();
   QPen qpen(ToQColor(pen.color), w);
   qpen.setJoinStyle(Qt::MiterJoin);
   painter_.setPen(qpen);
-  const qreal inset = (w - 1) / 2.0;
-  path = QRectF(r.left + inset, r.top + inset, r.width - w, r.height - w);
+  path = QRectF(r.left + w / 2, r.top + w / 2, r.width - w, r.height - w);
   return true;
 }
 
@@ -163,12 +172,15 @@ void TQtCanvas::DrawRectangle(const TRect& r) {
 
 void TQtCanvas::DrawLine(int x1, int y1, int x2, int y2) {
   const QColor color = ToQColor(pen.color);
+  const qreal w = DeviceWidth(1) / painter_.device()->devicePixelRatio();
   // Both ends are drawn: as a run of pixels where the line is straight.
   if (x1 == x2 || y1 == y2) {
-    painter_.fillRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1) + 1, std::abs(y2 - y1) + 1, color);
+    painter_.fillRect(QRectF(std::min(x1, x2), std::min(y1, y2), x1 == x2 ? w : std::abs(x2 - x1) + 1,
+                             y1 == y2 ? w : std::abs(y2 - y1) + 1),
+                      color);
     return;
   }
-  painter_.setPen(QPen(color, 1));
+  painter_.setPen(QPen(color, w));
   painter_.drawLine(x1, y1, x2, y2);
   painter_.drawPoint(x2, y2);
 }

@@ -37,6 +37,8 @@ class TQtCanvas : public TCanvas {
   // The pen for an outline inside the figure's edges, or none for a width
   // of 0; then the rectangle that its middle runs along.
   bool UsePen(const TRect& r, QRectF& path);
+  // How many of the device's pixels a line of `width` is at its ratio.
+  int DeviceWidth(int width) const;
 
   QPainter& painter_;
 };
