@@ -73,6 +73,10 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (!native) return std::nullopt;
       return "a Wayland client's window has a title and an app id, and neither X's legacy properties nor an icon "
              "of its own: the compositor finds that through the app id";
+    case TNeed::DesktopEntryName:
+      if (native) return "a Wayland client's app id names its desktop entry";
+      if (!wine) return std::nullopt;
+      return "a Windows program's window is Wine's, and Wine names no desktop entry for it";
     case TNeed::ClicksLand:
       if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
       return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "

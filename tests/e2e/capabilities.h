@@ -31,6 +31,7 @@ enum class TNeed {
   XConnection,       // the program's own connection to an X server, which any client can send an error on
   DisplayConnection, // the program's own connection to its display, which it must outlive gracefully
   XProperties,       // the legacy title properties and _NET_WM_ICON, which X window managers read
+  DesktopEntryName,  // _KDE_NET_WM_DESKTOP_FILE, by which KWin ties an X window to its desktop entry
   ClicksLand,        // a click lands where X shows the window
   LongRun,           // time for ten thousand presses
   EveryDesktopTime,  // time to run, on each desktop, a scenario that no desktop takes part in

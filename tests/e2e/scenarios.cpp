@@ -479,9 +479,10 @@ TEST_F(Program, TheDesktopsDensityScalesTheWholeLayout) {
 
 // The title reads the same in _NET_WM_NAME and in the legacy properties
 // that older window managers read (WM_NAME and WM_ICON_NAME, in an ICCCM
-// encoding), and the window carries its icon for the task switcher. A
-// Wayland client's title is what the compositor shows, and its app id
-// names the desktop file that gives the compositor its icon.
+// encoding), and the window carries its icon for the task switcher and
+// the name of its desktop entry, as KWin reads it. A Wayland client's
+// title is what the compositor shows, and its app id names the desktop
+// file that gives the compositor its icon.
 TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   Start();
   EXPECT_EQ(program->Title(), "Цветолов");
@@ -498,6 +499,12 @@ TEST_F(Program, TheTitleAndTheIconReadAsWindowManagersReadThem) {
   }
   const auto icons = program->IconSizes();
   EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
+  if (auto why = Cannot({TNeed::DesktopEntryName})) {
+    std::printf("not here: the desktop entry's name: %s\n", why->c_str());
+    return;
+  }
+  EXPECT_EQ(program->TextProperty("_KDE_NET_WM_DESKTOP_FILE"), std::make_pair(std::string("org.tsvetolov.tsvetolov"),
+                                                                            std::string("UTF8_STRING")));
 }
 
 // The X server dies under the running program, or a Wayland client's

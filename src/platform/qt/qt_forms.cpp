@@ -13,6 +13,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "icon_image.h"
@@ -63,19 +64,44 @@ class TFormWindow : public TSurface<QWidget>, public TWidgetOf<TForm> {
   // locale makes Latin-1 of the UTF-8 bytes, and no WM_ICON_NAME: both are
   // written again in COMPOUND_TEXT. _NET_WM_NAME stays Qt's UTF-8.
   void SetLegacyTitle() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !testAttribute(Qt::WA_WState_Created)) return;
-    xcb_connection_t* connection = x11->connection();
-    const auto window = static_cast<xcb_window_t>(winId());
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return;
+    const xcb_atom_t encoding = Atom(*connection, "COMPOUND_TEXT");
+    if (encoding == XCB_ATOM_NONE) return;
     const std::string text = x11::CompoundText(windowTitle().toStdString());
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, false, 13, "COMPOUND_TEXT");
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (!atom) return;
     for (xcb_atom_t name : {XCB_ATOM_WM_NAME, XCB_ATOM_WM_ICON_NAME})
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, atom->atom, 8,
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), name, encoding, 8,
                           static_cast<std::uint32_t>(text.size()), text.data());
-    std::free(atom);
     xcb_flush(connection);
+  }
+
+ private:
+  // KWin ties an X window to its desktop entry by the entry's name, without
+  // ".desktop", in this property, which Qt does not write; GNOME ties it by
+  // WM_CLASS, and a Wayland compositor by the app id.
+  void NameDesktopEntry() {
+    xcb_connection_t* connection = X11Connection();
+    if (!connection) return;
+    const xcb_atom_t name = Atom(*connection, "_KDE_NET_WM_DESKTOP_FILE"), utf8 = Atom(*connection, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
+    const QByteArray entry = QGuiApplication::desktopFileName().toUtf8();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()), name, utf8, 8,
+                        static_cast<std::uint32_t>(entry.size()), entry.constData());
+    xcb_flush(connection);
+  }
+
+  // The X connection, once the window is made on one.
+  xcb_connection_t* X11Connection() const {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && testAttribute(Qt::WA_WState_Created) ? x11->connection() : nullptr;
+  }
+  static xcb_atom_t Atom(xcb_connection_t& connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        &connection, xcb_intern_atom(&connection, false, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
   }
 
  protected:
@@ -117,9 +143,12 @@ class TFormWindow : public TSurface<QWidget>, public TWidgetOf<TForm> {
     return QWidget::event(event);
   }
 
+  // Before the window is mapped, so that the window manager reads them as
+  // it takes the window on.
   void showEvent(QShowEvent* event) override {
     QWidget::showEvent(event);
     SetLegacyTitle();
+    NameDesktopEntry();
   }
 
   // Only the layer closes the window: a close request is the form's Close.
