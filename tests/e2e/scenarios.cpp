@@ -260,6 +260,20 @@ TEST_F(Program, AnOutputsScaleDrawsTheWindowFinerNotLarger) {
   if (fine < 1000) program->SaveScreenshot(testing::TempDir() + "tsvetolov-scale.png");
   EXPECT_GE(fine, 1000u) << "blown up, not drawn at scale " << s << "; see " << testing::TempDir()
                          << "tsvetolov-scale.png";
+  // The outlines as the scale-1 window's, at that size: the layout's width
+  // in logical pixels, each the scale's device pixels across.
+  const std::size_t line = s * static_cast<std::size_t>(geometry.outline);
+  const auto at = [&](std::size_t x, std::size_t y) { return output[y * s * w + x]; };
+  for (const auto& circle : geometry.circles) {
+    const std::size_t y = static_cast<std::size_t>(circle.cy()) * s, left = static_cast<std::size_t>(circle.left) * s,
+                      right = static_cast<std::size_t>(circle.left + std::min(circle.width, circle.height)) * s - 1;
+    for (std::size_t i = 0; i < line; ++i) {
+      EXPECT_EQ(at(left + i, y), kBlack) << "the left outline thinner than " << line << " of the output's pixels";
+      EXPECT_EQ(at(right - i, y), kBlack) << "the right outline thinner than " << line << " of the output's pixels";
+    }
+    EXPECT_NE(at(left + line, y), kBlack) << "the left outline wider than " << line << " of the output's pixels";
+    EXPECT_NE(at(right - line, y), kBlack) << "the right outline wider than " << line << " of the output's pixels";
+  }
 }
 
 // The keyboard works the buttons as in a dialog: Start has the focus at
