@@ -3,9 +3,11 @@
 #include <poll.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -16,17 +18,24 @@ namespace {
 
 struct TAnswers {
   std::vector<wl_output*> outputs;
+  std::map<wl_output*, long long> pixels;  // of each output's current mode
   std::optional<int> bad_scale;
+  int scale = 1;
+  bool decorates = false;
   bool synced = false;
 };
 
 void Geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
               const char*, std::int32_t) {}
-void Mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void Mode(void* data, wl_output* output, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+  if (flags & WL_OUTPUT_MODE_CURRENT)
+    static_cast<TAnswers*>(data)->pixels[output] = static_cast<long long>(width) * height;
+}
 void Done(void*, wl_output*) {}
 void Scale(void* data, wl_output*, std::int32_t factor) {
   auto& answers = *static_cast<TAnswers*>(data);
   if ((factor < kLeastScale || factor > kGreatestScale) && !answers.bad_scale) answers.bad_scale = factor;
+  answers.scale = std::max(answers.scale, factor);
 }
 void Name(void*, wl_output*, const char*) {}
 void Description(void*, wl_output*, const char*) {}
@@ -34,6 +43,7 @@ constexpr wl_output_listener kOutputListener = {Geometry, Mode, Done, Scale, Nam
 
 void Global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
   auto& answers = *static_cast<TAnswers*>(data);
+  if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) answers.decorates = true;
   // Version 2 is the first that tells the scale.
   if (std::strcmp(interface, wl_output_interface.name) != 0 || version < 2) return;
   auto* output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
@@ -90,7 +100,9 @@ TAnswer AskCompositor(const std::string& path, TDeadline deadline) {
   for (wl_output* output : answers.outputs) wl_output_destroy(output);
   wl_registry_destroy(registry);
   if (!answered) return {TAnswer::kSilent, std::nullopt};
-  return {TAnswer::kAnswered, answers.bad_scale};
+  long long pixels = 0;
+  for (const auto& [output, count] : answers.pixels) pixels += count;
+  return {TAnswer::kAnswered, answers.bad_scale, answers.scale, answers.decorates, pixels};
 }
 
 }  // namespace vcl::wayland
