@@ -1,5 +1,5 @@
-// The class layer on Qt 6 Widgets, a Wayland client where the desktop is
-// Wayland and an X11 one elsewhere: start-up with the display and the
+// The class layer on Qt 6 Widgets, a Wayland or an X11 client as the
+// desktop suits (display_choice.h): start-up with the display and the
 // faces, the loop, the density and the clock.
 #include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "desktop_buses.h"
+#include "display_choice.h"
 #include "process_guard.h"
 #include "qt_accessibility.h"
 #include "qt_backend.h"
@@ -43,11 +44,13 @@ namespace vcl::qt {
 namespace {
 
 using TConnection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
-enum class TPlatform { Wayland, X11 };
-// The platform that Qt is to start on, with the X connection held for it.
+// The platform that Qt is to start on, with the X connection held for it;
+// whether the compositor draws the title bar; whether the user named it.
 struct TDisplay {
   TPlatform platform;
   TConnection x11;
+  bool decorated_by_compositor = false;
+  bool asked = false;
 };
 
 // A compositor answers a round trip at once; one that has not within
@@ -63,15 +66,40 @@ TConnection OpenX11(const char* name, const std::string& no_wayland) {
   return connection;
 }
 
+// Xft.dpi among the X resources on the root window.
+std::optional<int> XftDpiOf(xcb_connection_t* connection) {
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  const xcb_get_property_cookie_t cookie =
+      xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+  if (!reply) return std::nullopt;
+  const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
+                              static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+  std::free(reply);
+  return x11::XftDpi(resources);
+}
+
 // Qt's own words, and its abort, where the display cannot be opened: the
-// program's instead, naming the display. Wayland where the desktop is
-// Wayland and its compositor answers in time, with outputs that a
-// window can be drawn for; else X11, saying why where the compositor
-// is there but cannot be used.
+// program's instead, naming the display. The platform that the user
+// names in QT_QPA_PLATFORM, or else the one that Choose() gives where
+// the desktop is Wayland and its compositor answers in time, with
+// outputs that a window can be drawn for; else X11, saying why where the
+// compositor is there but cannot be used.
 TDisplay OpenDisplay() {
+  const char* asked_name = std::getenv("QT_QPA_PLATFORM");
+  const TAsked asked = AskedPlatform(asked_name);
+  if (asked.unknown)
+    SayOnStderr("QT_QPA_PLATFORM=" + Printable(asked_name) +
+                " names no platform that the program can take (wayland or xcb), and is set aside");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* name = std::getenv("DISPLAY");
   const bool x11 = name && *name;
+  if (asked.platform == TPlatform::X11) {
+    if (!x11) throw std::runtime_error("QT_QPA_PLATFORM asks for xcb, and DISPLAY is not set");
+    return {TPlatform::X11, OpenX11(name, ""), false, true};
+  }
+  const bool wayland_asked = asked.platform == TPlatform::Wayland;
+  const std::string because_asked = "QT_QPA_PLATFORM asks for wayland, and ";
   std::string no_wayland;
   if (wayland && *wayland) {
     // A relative name is in the session's runtime directory; without one
@@ -82,8 +110,20 @@ TDisplay OpenDisplay() {
       const std::string path = wayland[0] == '/' ? wayland : std::string(runtime) + "/" + wayland;
       const auto deadline = std::chrono::steady_clock::now() + kCompositorBound;
       const wayland::TAnswer answer = wayland::AskCompositor(path, deadline);
-      if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale)
-        return {TPlatform::Wayland, {nullptr, xcb_disconnect}};
+      if (answer.outcome == wayland::TAnswer::kAnswered && !answer.bad_scale) {
+        // X11 is looked at only where it could be taken; an X display
+        // that cannot be opened leaves the window native.
+        if (!wayland_asked && !answer.decorates && x11) {
+          TConnection connection(xcb_connect(name, nullptr), xcb_disconnect);
+          if (!xcb_connection_has_error(connection.get())) {
+            const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data;
+            const double enlarged = Enlargement(answer.pixels, screen->width_in_pixels, screen->height_in_pixels);
+            if (Choose(answer.decorates, answer.scale, x11, XftDpiOf(connection.get()), enlarged) == TPlatform::X11)
+              return {TPlatform::X11, std::move(connection)};
+          }
+        }
+        return {TPlatform::Wayland, {nullptr, xcb_disconnect}, answer.decorates, wayland_asked};
+      }
       if (answer.outcome == wayland::TAnswer::kRefused) no_wayland = display + " cannot be opened";
       else if (answer.outcome == wayland::TAnswer::kSilent)
         no_wayland = display + " does not answer within " +
@@ -93,11 +133,14 @@ TDisplay OpenDisplay() {
         no_wayland = display + " gives its screen a scale of " + std::to_string(*answer.bad_scale) +
                      ", where a desktop sets " + std::to_string(wayland::kLeastScale) + " to " +
                      std::to_string(wayland::kGreatestScale);
-      if (x11 && answer.outcome != wayland::TAnswer::kRefused) SayOnStderr(no_wayland + "; the window goes on X11");
+      if (x11 && !wayland_asked && answer.outcome != wayland::TAnswer::kRefused)
+        SayOnStderr(no_wayland + "; the window goes on X11");
     } else {
       no_wayland = display + " cannot be found: XDG_RUNTIME_DIR is not set";
     }
   }
+  if (wayland_asked)
+    throw std::runtime_error(because_asked + (no_wayland.empty() ? "WAYLAND_DISPLAY is not set" : no_wayland));
   if (!x11)
     throw std::runtime_error("no display to show the window on: DISPLAY is not set, and " +
                              (no_wayland.empty() ? std::string("neither is WAYLAND_DISPLAY") : no_wayland));
@@ -148,14 +191,15 @@ std::optional<std::string> LoadPlugin(const char* file) {
 // platform plugin, which no library that the program links names: the
 // plugin is loaded first, and a failure said in the program's, with
 // memory named when memory is short. Qt finds it loaded. Without Qt's
-// Wayland plugin, X11, where the desktop has it too. Symbols are bound
-// as they are used, as Qt binds them: binding them all at once took 3 ms.
+// Wayland plugin, X11, where the desktop has it too and the user did not
+// name Wayland. Symbols are bound as they are used, as Qt binds them:
+// binding them all at once took 3 ms.
 void LoadPlatformPlugin(TDisplay& display) {
   if (display.platform == TPlatform::Wayland) {
     const auto why = LoadPlugin("libqwayland-generic.so");
     if (!why) return;
     const char* name = std::getenv("DISPLAY");
-    if (!name || !*name)
+    if (!name || !*name || display.asked)
       throw std::runtime_error("cannot load Qt's Wayland platform plugin (the package qt6-wayland has it): " + *why);
     display = {TPlatform::X11, OpenX11(name, "Qt's Wayland platform plugin cannot be loaded")};
   }
@@ -188,17 +232,23 @@ bool starting = false;
 std::mutex protocol_error_mutex;
 std::string protocol_error;
 
-// Qt starts on the platform that OpenDisplay chose, whatever the
-// environment asked, and reads none of the desktop's settings, which it
-// would read from the home. It looks, as it starts, for its logging
-// rules among the user's configuration (~/.config/QtProject/qtlogging.ini),
-// and for a flatpak's marker in the session's runtime directory, which
-// it makes where the session has none: /tmp/runtime-$USER. The program
-// keeps no settings and needs no runtime directory. While Qt starts,
-// both are looked for where nothing can be, and Qt's words about the
-// directory it could not make are not passed on.
-QApplication* StartQt(TPlatform platform, int& argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", platform == TPlatform::Wayland ? "wayland" : "xcb", 1);
+// Qt starts on the platform that OpenDisplay chose, and reads none of the
+// desktop's settings, which it would read from the home. It looks, as it
+// starts, for its logging rules among the user's configuration
+// (~/.config/QtProject/qtlogging.ini), and for a flatpak's marker in the
+// session's runtime directory, which it makes where the session has none:
+// /tmp/runtime-$USER. The program keeps no settings and needs no runtime
+// directory. While Qt starts, both are looked for where nothing can be,
+// and Qt's words about the directory it could not make are not passed
+// on. Where the compositor
+// draws the title bar, Qt is told that it need not: asking whether it
+// could draw one would start its EGL buffer integration, some 50 MB that
+// a window drawn in shared memory never uses. A user's own setting of
+// that stands.
+QApplication* StartQt(const TDisplay& display, int& argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", display.platform == TPlatform::Wayland ? "wayland" : "xcb", 1);
+  if (display.platform == TPlatform::Wayland && display.decorated_by_compositor)
+    setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 0);
   QGuiApplication::setDesktopSettingsAware(false);
   const TSetAside config("XDG_CONFIG_HOME", "/dev/null"), temporary("TMPDIR", "/dev/null");
   starting = true;
@@ -281,7 +331,7 @@ void TQtBackend::Initialize() {
   buses.SetAsideSilentBuses();
   wl_log_set_handler_client(SayForLibwayland);
   qInstallMessageHandler(SayForTheToolkit);
-  app_ = StartQt(display.platform, argc_, argv_);
+  app_ = StartQt(display, argc_, argv_);
   DetectableAutoRepeat();
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QApplication::setDesktopFileName("org.tsvetolov.tsvetolov");
@@ -312,15 +362,8 @@ int TQtBackend::ScreenDpi() {
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return TForm::kDesignDpi;
+  if (const auto dpi = XftDpiOf(connection)) return *dpi;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const xcb_get_property_cookie_t cookie =
-      xcb_get_property(connection, false, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 20);
-  if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
-    const std::string resources(static_cast<const char*>(xcb_get_property_value(reply)),
-                                static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-    std::free(reply);
-    if (const auto dpi = x11::XftDpi(resources)) return *dpi;
-  }
   return x11::ScreenDpi(screen->width_in_pixels, screen->width_in_millimeters, screen->height_in_pixels,
                         screen->height_in_millimeters)
       .value_or(TForm::kDesignDpi);
