@@ -142,6 +142,7 @@ void TDesktopSession::StartWeston(TClient client) {
                         true, {"DISPLAY=" + host, "XDG_RUNTIME_DIR=" + scratch_, "XDG_CONFIG_HOME=" + scratch_}));
   compositor_ = pids_.back();
   runtime_ = scratch_;
+  wayland_ = scratch_ + "/" + socket;
   if (native) {
     // The log names the output's window on the host.
     const std::string marker = "x11 output 1280x1024, window id ";
@@ -215,7 +216,7 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, 
   runtime_ = home;
   if (native) {
     native_ = std::make_unique<TSway>(home, compositor_, home + "/sway.log", devices, options.scale);
-    name_ = native_->socket();
+    name_ = wayland_ = native_->socket();
     if (!x) return;
   }
   // Its first line, once it holds a whole one.
@@ -234,6 +235,11 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, 
     return;
   }
   name_ = display;
+  // Its Wayland socket is there before it starts its start-up command.
+  std::error_code none;
+  for (const auto& entry : std::filesystem::directory_iterator(home, none))
+    if (const std::string file = entry.path().filename(); file.starts_with("wayland-") && !file.ends_with(".lock"))
+      wayland_ = entry.path();
   Connect();
 }
 

@@ -57,6 +57,11 @@ class TDesktopSession {
   // The X display of the Xwayland beside a Wayland client; empty if none.
   const std::string& xwayland_beside() const { return beside_; }
   TDesktop desktop() const { return desktop_; }
+  // A compositor's own: its Wayland socket's whole path, which a program
+  // may be given beside the X display to choose between them, and its
+  // runtime directory; empty for an X server.
+  const std::string& wayland_socket() const { return wayland_; }
+  const std::string& runtime() const { return runtime_; }
 
   // Sets the X resources (RESOURCE_MANAGER on the root window), as xrdb
   // does; a program reads them when it connects.
@@ -91,6 +96,7 @@ class TDesktopSession {
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   std::string beside_;
+  std::string wayland_;
   Display* display_ = nullptr;
   std::unique_ptr<TDesktopDriver> x_driver_;
   std::unique_ptr<TCompositor> native_;
