@@ -93,6 +93,16 @@ TEST_F(Program, NothingOutsideHoldsTheWindowBack) {
        "no window: Qt's first round trip waits for ever"},
       {"a Wayland socket that says nothing, and no X display", silent_socket({"WAYLAND_DISPLAY=" + silent}), false,
        no_display + "the Wayland display " + silent + " does not answer within 2 s\n", "waits for ever"},
+      {"QT_QPA_PLATFORM=wayland, with a Wayland socket that says nothing",
+       silent_socket({"WAYLAND_DISPLAY=" + silent, "QT_QPA_PLATFORM=wayland"}), false,
+       "tsvetolov: QT_QPA_PLATFORM asks for wayland, and the Wayland display " + silent +
+           " does not answer within 2 s\n",
+       "waits for ever"},
+      {"QT_QPA_PLATFORM naming a platform that the program does not take",
+       [] { return TSetting{nullptr, {"QT_QPA_PLATFORM=eglfs"}}; }, true,
+       "tsvetolov: QT_QPA_PLATFORM=eglfs names no platform that the program can take (wayland or xcb), and is "
+       "set aside\n",
+       "Qt's eglfs finds no DRM device, and aborts"},
       {"a compositor whose screen has a scale of 1000, and an X display", compositor(1000), true,
        "tsvetolov: the Wayland display " + wayland + scale_outside + "1000, where a desktop sets 1 to 8; the window " +
            "goes on X11\n",
