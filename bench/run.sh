@@ -1,7 +1,8 @@
 #!/bin/sh
 # Start-up benchmark: the program against the least program of its toolkit
-# that draws the same first frame, natively (Qt) and under wine64 (Win32),
-# side by side in one run, with the program's press latency; the 32-bit
+# that draws the same first frame, natively (Qt, on X and under sway both
+# as a Wayland client and through Xwayland) and under wine64 (Win32), side
+# by side in one run, with the program's press latency; the 32-bit
 # product's start-up under emulation, for information; then the size of
 # each executable. The linux and win64 trees build what it runs.
 #   bench/run.sh [RUNS]
@@ -41,9 +42,9 @@ HOME=$home XDG_RUNTIME_DIR=$session DBUS_SESSION_BUS_ADDRESS="unix:path=$session
   "$bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$floor_qt"
 
 echo
-echo "== Linux, Qt, under sway: native Wayland against Xwayland, to the first frame seen through screencopy"
+echo "== Linux, Qt, under sway: native Wayland against Xwayland, the program and the Qt floor, to the first frame seen through screencopy"
 build/linux/bench/wayland_startup build/linux/tests/wayland_keyboard build/linux/tests/wayland_pointer \
-  "$PWD/build/linux/tsvetolov" "$runs"
+  "$PWD/build/linux/tsvetolov" "$floor_qt" "$runs"
 
 echo
 echo "== Windows 64-bit build under wine64, Xvfb at 96 DPI"
