@@ -22,7 +22,7 @@ constexpr char kHex[] = "0123456789abcdef";
 
 std::size_t Aligned(std::size_t at, std::size_t n) { return (at + n - 1) / n * n; }
 
-enum : char { kMethodCall = 1, kMethodReturn = 2, kError = 3 };
+enum : char { kMethodCall = 1, kMethodReturn = 2, kError = 3, kSignal = 4 };
 enum : char { kPath = 1, kInterface = 2, kMember = 3, kReplySerial = 5, kDestination = 6, kSignature = 8 };
 
 std::optional<std::string> Unescape(std::string_view value) {
@@ -120,7 +120,7 @@ struct THeader {
   char type = 0;
   bool big_endian = false;
   std::optional<std::uint32_t> reply_serial;
-  std::string signature;
+  std::string signature, member;
   std::size_t body = 0;  // where the body starts
 };
 
@@ -160,6 +160,8 @@ std::optional<THeader> ReadHeader(std::string_view message) {
       at = Aligned(at, 4);
       if (at + 4 > end) return std::nullopt;
       const std::size_t size = WordAt(message, at, header.big_endian);
+      if (at + 4 + size >= end) return std::nullopt;
+      if (code == kMember) header.member.assign(message.substr(at + 4, size));
       at += 4 + size + 1;
     } else if (type == 'g') {
       if (at + 1 > end) return std::nullopt;
@@ -226,9 +228,16 @@ std::vector<TBusPlace> ParseAddress(std::string_view address) {
 
 std::optional<std::pair<char, std::size_t>> TReply::First() const {
   if (signature_.empty()) return std::nullopt;
-  if (signature_[0] != 'v') return std::make_pair(signature_[0], std::size_t{0});
-  if (body_.size() < 3 || body_[0] != 1) return std::nullopt;
-  return std::make_pair(body_[1], std::size_t{3});
+  char type = signature_[0];
+  std::size_t at = 0;
+  // A variant's own signature, one type long, then its value. A variant
+  // is aligned to 1, so each level is three bytes.
+  for (int level = 0; type == 'v'; ++level) {
+    if (level == 2 || body_.size() < at + 3 || body_[at] != 1) return std::nullopt;
+    type = body_[at + 1];
+    at += 3;
+  }
+  return std::make_pair(type, at);
 }
 
 std::optional<std::uint32_t> TReply::Word(std::size_t at) const {
@@ -242,6 +251,12 @@ std::optional<bool> TReply::Boolean() const {
   const auto value = Word(Aligned(first->second, 4));
   if (!value || *value > 1) return std::nullopt;
   return *value == 1;
+}
+
+std::optional<std::uint32_t> TReply::Unsigned() const {
+  const auto first = First();
+  if (!first || first->first != 'u') return std::nullopt;
+  return Word(Aligned(first->second, 4));
 }
 
 std::optional<std::string> TReply::String() const {
@@ -290,10 +305,34 @@ TBus::~TBus() { close(fd_); }
 std::optional<TReply> TBus::Call(const std::string& destination, const std::string& path,
                                  const std::string& interface, const std::string& member,
                                  const std::vector<std::string>& arguments, TDeadline deadline) {
+  const auto serial = Ask(destination, path, interface, member, arguments, deadline);
+  if (!serial) return std::nullopt;
+  return ReplyTo(*serial, deadline);
+}
+
+std::optional<std::uint32_t> TBus::Ask(const std::string& destination, const std::string& path,
+                                       const std::string& interface, const std::string& member,
+                                       const std::vector<std::string>& arguments, TDeadline deadline) {
   const std::uint32_t serial = ++serial_;
   if (!Send(MethodCall(serial, destination, path, interface, member, arguments), deadline)) return std::nullopt;
-  return ReplyTo(serial, deadline);
+  return serial;
 }
+
+std::optional<TBus::TIncoming> TBus::Receive(TDeadline deadline) {
+  for (;;) {
+    const auto message = NextMessage(deadline);
+    if (!message) return std::nullopt;
+    const auto header = ReadHeader(*message);
+    if (!header) return std::nullopt;
+    if (header->type == kSignal) return TIncoming{std::nullopt, std::nullopt, header->member};
+    if ((header->type != kMethodReturn && header->type != kError) || !header->reply_serial) continue;
+    if (header->type == kError) return TIncoming{header->reply_serial, std::nullopt, {}};
+    return TIncoming{header->reply_serial, TReply(header->signature, message->substr(header->body), header->big_endian),
+                     {}};
+  }
+}
+
+void TBus::Hangup() { shutdown(fd_, SHUT_RDWR); }
 
 bool TBus::Send(const std::string& bytes, TDeadline deadline) {
   for (std::size_t sent = 0; sent < bytes.size();) {

@@ -1,8 +1,9 @@
 // A D-Bus bus asked over a connection of our own, every step by a
 // deadline: a bus that takes the connection and then says nothing holds
 // the start up for no longer than that. Only what the start asks of a bus
-// is here: connect, authenticate, Hello, and method calls whose arguments
-// are strings.
+// is here, and what the desktop's appearance needs: connect, authenticate,
+// Hello, method calls whose arguments are strings, and the signals that
+// the caller has asked the bus for.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,11 @@ class TReply {
  public:
   TReply(std::string signature, std::string body, bool big_endian)
       : signature_(std::move(signature)), body_(std::move(body)), big_endian_(big_endian) {}
-  // The first value, if it is a boolean or a string (a variant holding one
-  // is taken as what it holds).
+  // The first value, if it is a boolean, an unsigned 32-bit number or a
+  // string (a variant holding one, or a variant of such a variant, is
+  // taken as what it holds).
   std::optional<bool> Boolean() const;
+  std::optional<std::uint32_t> Unsigned() const;
   std::optional<std::string> String() const;
 
  private:
@@ -72,6 +75,24 @@ class TBus {
   // error or not by `deadline`.
   std::optional<TReply> Call(const std::string& destination, const std::string& path, const std::string& interface,
                              const std::string& member, const std::vector<std::string>& arguments, TDeadline deadline);
+
+  // A method call sent without waiting for its reply, which Receive()
+  // gives; its serial, or nothing if it could not be sent by `deadline`.
+  std::optional<std::uint32_t> Ask(const std::string& destination, const std::string& path,
+                                   const std::string& interface, const std::string& member,
+                                   const std::vector<std::string>& arguments, TDeadline deadline);
+  // A reply (`reply` empty for an error) or a signal (`signal` its member).
+  struct TIncoming {
+    std::optional<std::uint32_t> reply_to;
+    std::optional<TReply> reply;
+    std::string signal;
+  };
+  // The next reply or signal; nothing once the connection has ended, or
+  // nothing came by `deadline`.
+  std::optional<TIncoming> Receive(TDeadline deadline);
+  // Ends the connection, from any thread: a Receive() waiting in another
+  // returns at once.
+  void Hangup();
 
  private:
   explicit TBus(int fd) : fd_(fd) {}
