@@ -75,6 +75,7 @@ TBusCheck::TBusCheck(const std::optional<std::string>& x11_accessibility_bus) {
   TAsked asked{SessionBus(), std::nullopt, x11_accessibility_bus,
                std::getenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") != nullptr};
   if (const char* named = std::getenv("AT_SPI_BUS_ADDRESS"); named && *named) asked.named = named;
+  session_ = asked.session;
   try {
     asking_ = std::thread([this, asked] { silent_ = Silent(asked); });
   } catch (const std::system_error&) {

@@ -26,6 +26,8 @@ class TBusCheck {
   // answer in time, they are set aside as though the session had none, and
   // the program says so: the window then comes up without a screen reader.
   void SetAsideSilentBuses();
+  // The session bus's address as the check found it; none where there is none.
+  const std::optional<std::string>& SessionAddress() const { return session_; }
 
  private:
   struct TAsked {
@@ -35,6 +37,7 @@ class TBusCheck {
   // The bus that did not answer, as the program names it; empty if all did.
   static std::string Silent(const TAsked& asked);
 
+  std::optional<std::string> session_;
   std::string silent_;
   std::thread asking_;
 };

@@ -25,11 +25,13 @@
 #include <string>
 #include <string_view>
 
+#include "desktop_appearance.h"
 #include "desktop_buses.h"
 #include "display_choice.h"
 #include "process_guard.h"
 #include "qt_accessibility.h"
 #include "qt_backend.h"
+#include "qt_graphics.h"
 #include "qt_widget.h"
 #include "vcl/forms.h"
 #include "vcl/system.h"
@@ -314,6 +316,9 @@ void SayForLibwayland(const char* format, va_list arguments) {
 
 }  // namespace
 
+TQtBackend::TQtBackend() = default;
+TQtBackend::~TQtBackend() = default;
+
 void TQtBackend::Initialize() {
   ReopenClosedStandardFiles();
   IgnoreBrokenPipes();
@@ -326,6 +331,7 @@ void TQtBackend::Initialize() {
   // Asked while fontconfig and the plugin load, and answered before Qt
   // is there to ask.
   TBusCheck buses(AccessibilityBusOnX(display.x11.get()));
+  appearance_ = std::make_unique<TAppearanceWatch>(buses.SessionAddress());
   RequireFonts();
   LoadPlatformPlugin(display);
   buses.SetAsideSilentBuses();
@@ -339,6 +345,7 @@ void TQtBackend::Initialize() {
 }
 
 void TQtBackend::Run(TForm& main_form) {
+  FollowDesktopColours(*appearance_);
   RawOf(*main_form.Widget())->show();
   WindowShown();
   main_form.RestoreFocus();

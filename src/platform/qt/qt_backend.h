@@ -5,14 +5,20 @@
 // qt_backend.cpp, the process's defences in process_guard.
 #pragma once
 
+#include <memory>
+
 #include "vcl/backend.h"
 
 class QApplication;
 
 namespace vcl::qt {
 
+class TAppearanceWatch;
+
 class TQtBackend : public TBackend {
  public:
+  TQtBackend();
+  ~TQtBackend() override;
   void Initialize() override;
 
   std::unique_ptr<TWidget> CreateFormWidget(TForm& form) override;
@@ -38,6 +44,8 @@ class TQtBackend : public TBackend {
   // Left to the end of the process: at exit, Qt's own globals go before
   // the program's statics, and the application would outlive what it uses.
   QApplication* app_ = nullptr;
+  // The desktop's colours, asked for from the start on (qt_graphics).
+  std::unique_ptr<TAppearanceWatch> appearance_;
 };
 
 }  // namespace vcl::qt

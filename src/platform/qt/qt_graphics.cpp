@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPalette>
+#include <QStyle>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -15,6 +17,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "desktop_appearance.h"
 #include "qt_backend.h"
 #include "vcl/forms.h"
 #include "vcl/text.h"
@@ -38,6 +41,10 @@ QColor ToQColor(TColor c) {
 }
 
 namespace {
+
+// The most that the first frame waits for the desktop's first answers: a
+// portal that is running answers in a few milliseconds, while Qt starts.
+constexpr auto kFirstAnswersBound = std::chrono::milliseconds(5);
 
 using FcPatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
@@ -112,6 +119,31 @@ const QFont& FontFor(const TFont& font) {
   made.setUnderline(font.style.underline);
   made.setStrikeOut(font.style.strikeout);
   return fonts.emplace(key, made).first->second;
+}
+
+void UseScheme(const std::optional<TScheme>& scheme) {
+  // Nothing is set while the desktop has said nothing.
+  static std::optional<TScheme> used;
+  if (scheme == used) return;
+  used = scheme;
+  QPalette palette = QApplication::style()->standardPalette();
+  if (scheme) {
+    palette.setColor(QPalette::Window, ToQColor(scheme->face));
+    palette.setColor(QPalette::WindowText, ToQColor(scheme->text));
+    palette.setColor(QPalette::Light, ToQColor(scheme->light));
+    palette.setColor(QPalette::Dark, ToQColor(scheme->shadow));
+    palette.setColor(QPalette::Button, ToQColor(scheme->button));
+    palette.setColor(QPalette::ButtonText, ToQColor(scheme->button_text));
+    palette.setColor(QPalette::Highlight, ToQColor(scheme->highlight));
+  }
+  QApplication::setPalette(palette);
+}
+
+void FollowDesktopColours(TAppearanceWatch& watch) {
+  UseScheme(SchemeOf(watch.Await(kFirstAnswersBound)));
+  watch.Follow([&watch] {
+    QMetaObject::invokeMethod(qApp, [&watch] { UseScheme(SchemeOf(watch.Now())); }, Qt::QueuedConnection);
+  });
 }
 
 // One line of text in a font, as the canvas draws it and as labels that

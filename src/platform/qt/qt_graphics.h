@@ -7,13 +7,24 @@
 #include <QPainter>
 #include <string>
 
+#include "desktop_scheme.h"
 #include "vcl/graphics.h"
 
 namespace vcl::qt {
 
+class TAppearanceWatch;
+
 // A colour as it is painted now: a system colour from the application's
 // palette, which the desktop may change while the program runs.
 QColor ToQColor(TColor color);
+
+// The palette of a scheme, or the toolkit's own where there is none; set
+// only where it changes, and the windows repaint in it.
+void UseScheme(const std::optional<TScheme>& scheme);
+// The desktop's colours for the first frame, as far as the desktop has
+// answered within a few milliseconds, and every later answer and change
+// as it comes.
+void FollowDesktopColours(TAppearanceWatch& watch);
 
 // The face that draws a font, at its pixel height and weight; made once.
 const QFont& FontFor(const TFont& font);
