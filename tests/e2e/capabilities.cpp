@@ -102,6 +102,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::QuietStderr:
       if (!wine) return std::nullopt;
       return "Wine writes notes of its own to a Windows program's standard error";
+    case TNeed::DesktopPortal:
+      if (!wine) return std::nullopt;
+      return "a Windows program under Wine takes its system colours from the prefix, not from the desktop's portal";
     case TNeed::OwnStart:
       if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
       if (desktop == TDesktop::Bare && !native) return std::nullopt;

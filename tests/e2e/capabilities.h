@@ -40,6 +40,7 @@ enum class TNeed {
   LateFramesIgnored, // the desktop keeps a window's size whatever size its client drew last
   SizeAtAnyDensity,  // the client area keeps the layout's size at a density that the layout refuses
   QuietStderr,       // what reaches the program's standard error is the program's own words alone
+  DesktopPortal,     // the desktop's colour scheme reaches the program through its Settings portal
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached

@@ -24,6 +24,7 @@ TGeometry::TGeometry(int dpi_) : dpi(dpi_) {
   outline = form.Circle(TLimb::LeftHand)->PenWidth();
   label = Within(*form.Label1);
   panel = Within(*form.Panel1);
+  caption = Within(*form.Label2);
   start = Within(*form.Button1);
   restart = Within(*form.Button3);
   exit = Within(*form.Button2);

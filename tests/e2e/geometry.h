@@ -25,6 +25,7 @@ struct TGeometry {
   std::array<TBox, 4> circles;  // limb order: left hand, right hand, left foot, right foot
   int outline;                  // how many pixels wide the circles' outline is
   TBox label, panel, start, restart, exit;
+  TBox caption;  // the first of the panel's captions, which name the limbs
 };
 
 }  // namespace e2e
