@@ -42,6 +42,11 @@ HOME=$home XDG_RUNTIME_DIR=$session DBUS_SESSION_BUS_ADDRESS="unix:path=$session
   "$bench" "$runs" "program=$PWD/build/linux/tsvetolov" "floor=$floor_qt"
 
 echo
+echo "== Linux, Qt, Xvfb at 96 DPI: the first frame beside the desktop's Settings portal, running, started on demand, never answering"
+# The program asks the portal as it starts and gives its answer 5 ms at
+# most before the first frame; a later answer repaints.
+"$bench" --portals "$runs" "$PWD/build/linux/tsvetolov"
+
 echo "== Linux, Qt, under sway: native Wayland against Xwayland, the program and the Qt floor, to the first frame seen through screencopy"
 build/linux/bench/wayland_startup build/linux/tests/wayland_keyboard build/linux/tests/wayland_pointer \
   "$PWD/build/linux/tsvetolov" "$floor_qt" "$runs"

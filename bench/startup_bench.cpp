@@ -6,18 +6,28 @@
 // each from four white circles (Restart between them).
 //
 //   startup_bench RUNS NAME=COMMAND... [NAME=COMMAND...]
+//   startup_bench --portals RUNS PROGRAM
 //
 // A COMMAND is split at spaces. The first NAME is the one measured against
-// the others.
+// the others. With --portals, the program alone, on a session bus whose
+// desktop portal (GNOME's, in its dark style) is running, is started on
+// demand by the program's question (a fresh bus for each start), or never
+// answers, against no session bus at all.
 #include <signal.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "portal_session.h"
 #include "process.h"
 #include "program.h"
 
@@ -39,19 +49,17 @@ double Median(std::vector<T> v) {
   return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
 }
 
-// One start; false if the circle never showed.
-bool Measure(Subject& s, bool record) {
+// One start; false if the circle never showed. The screen is looked at
+// every `poll`.
+bool Measure(Subject& s, bool record, std::chrono::microseconds poll = 5ms) {
   e2e::TDesktopSession server(96);
   const auto start = std::chrono::steady_clock::now();
   e2e::TProgram program(server, s.command);
-  bool white = false;
-  const bool shown = e2e::WaitUntil(
-      [&] {
-        if (!program.FindWindowNow("Цветолов")) return false;
-        white = program.Pixel(88, 150) == e2e::MakeRgb(255, 255, 255);
-        return white;
-      },
-      60s);
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() - start < 60s) {
+    shown = program.FindWindowNow("Цветолов") && program.Pixel(88, 150) == e2e::MakeRgb(255, 255, 255);
+    if (!shown) std::this_thread::sleep_for(poll);
+  }
   const auto elapsed = std::chrono::steady_clock::now() - start;
   if (!shown) return false;
   if (record) {
@@ -91,11 +99,67 @@ std::vector<double> PressLatencies(const Subject& s, int presses) {
   return ms;
 }
 
+void PrintStarts(const std::vector<Subject>& subjects, int runs) {
+  std::printf("%-24s %10s %12s\n", "program", "start ms", "RSS KB");
+  for (const Subject& s : subjects) std::printf("%-24s %10.1f %12.0f\n", s.name.c_str(), Median(s.ms), Median(s.rss_kb));
+  for (std::size_t i = 1; i < subjects.size(); ++i)
+    std::printf("%-24s %10.2f %12.2f\n", (subjects[0].name + " / " + subjects[i].name).c_str(),
+                Median(subjects[0].ms) / Median(subjects[i].ms),
+                Median(subjects[0].rss_kb) / Median(subjects[i].rss_kb));
+  std::printf("(medians of %d starts each, taking turns)\n", runs);
+}
+
+// The first frame beside the desktop's portal, healthy, cold and silent.
+int Portals(int runs, const std::string& program) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("tsvetolov-bench-" + std::to_string(getpid())))
+                              .string();
+  const auto on = [&](const std::string& address) {
+    return std::vector<std::string>{"env", "-u", "AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS=" + address, program};
+  };
+  // Neither named nor at the session's place: the program asks no bus.
+  const std::vector<std::string> no_bus = {"env", "-u", "AT_SPI_BUS_ADDRESS", "-u", "DBUS_SESSION_BUS_ADDRESS",
+                                           "XDG_RUNTIME_DIR=/nonexistent", program};
+  const e2e::TPortalSession healthy(dir + "-healthy", e2e::TPortalSession::kGnome);
+  healthy.SetGnome(true, false);
+  if (!healthy.Warm()) {
+    std::fprintf(stderr, "the portal did not answer\n");
+    return 1;
+  }
+  const e2e::TPortalSession silent(dir + "-silent", e2e::TPortalSession::kSilent);
+  std::unique_ptr<e2e::TPortalSession> cold;
+  std::vector<Subject> subjects = {{"no session bus", no_bus, {}, {}},
+                                   {"portal running", on(healthy.address()), {}, {}},
+                                   {"portal started on demand", {}, {}, {}},
+                                   {"portal never answering", on(silent.address()), {}, {}}};
+  for (int r = -1; r < runs; ++r)
+    for (Subject& s : subjects) {
+      if (&s == &subjects[2]) {
+        cold.reset();
+        cold = std::make_unique<e2e::TPortalSession>(dir + "-cold", e2e::TPortalSession::kGnome);
+        cold->SetGnome(true, false);
+        s.command = on(cold->address());
+      }
+      // The first round warms the file cache. A finer look than the other
+      // rows', for a difference of milliseconds.
+      if (!Measure(s, r >= 0, 500us)) {
+        std::fprintf(stderr, "%s never showed its circle\n", s.name.c_str());
+        return 1;
+      }
+    }
+  std::printf("%-26s %10s %12s %14s\n", "first frame", "start ms", "RSS KB", "ms beyond none");
+  for (const Subject& s : subjects)
+    std::printf("%-26s %10.1f %12.0f %14.1f\n", s.name.c_str(), Median(s.ms), Median(s.rss_kb),
+                Median(s.ms) - Median(subjects[0].ms));
+  std::printf("(medians of %d starts each, taking turns)\n", runs);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--portals") return Portals(std::stoi(argv[2]), argv[3]);
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s RUNS NAME=COMMAND [NAME=COMMAND...]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s RUNS NAME=COMMAND [NAME=COMMAND...] | --portals RUNS PROGRAM\n", argv[0]);
     return 2;
   }
   const int runs = std::stoi(argv[1]);
@@ -117,13 +181,7 @@ int main(int argc, char** argv) {
     for (Subject& s : subjects)
       if (!Measure(s, true)) return 1;
 
-  std::printf("%-24s %10s %12s\n", "program", "start ms", "RSS KB");
-  for (const Subject& s : subjects) std::printf("%-24s %10.1f %12.0f\n", s.name.c_str(), Median(s.ms), Median(s.rss_kb));
-  for (std::size_t i = 1; i < subjects.size(); ++i)
-    std::printf("%-24s %10.2f %12.2f\n", (subjects[0].name + " / " + subjects[i].name).c_str(),
-                Median(subjects[0].ms) / Median(subjects[i].ms),
-                Median(subjects[0].rss_kb) / Median(subjects[i].rss_kb));
-  std::printf("(medians of %d starts each, taking turns)\n", runs);
+  PrintStarts(subjects, runs);
   const std::vector<double> latency = PressLatencies(subjects[0], 100);
   if (latency.empty()) {
     std::fprintf(stderr, "%s did not answer its presses\n", subjects[0].name.c_str());
