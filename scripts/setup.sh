@@ -52,6 +52,11 @@ if [ "${1:-}" != "--linux" ]; then
   # without what they recommend
   lean="$lean orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core"
   lean="$lean dbus-daemon libglib2.0-bin"
+  # The desktop's colour schemes, told through the real Settings portal:
+  # its GTK backend over GNOME's dconf settings, its KDE backend over
+  # kdeglobals, and Breeze's schemes; without what they recommend
+  lean="$lean xdg-desktop-portal xdg-desktop-portal-gtk xdg-desktop-portal-kde dconf-service dconf-gsettings-backend"
+  lean="$lean kde-style-breeze"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"
