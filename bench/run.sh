@@ -47,6 +47,7 @@ echo "== Linux, Qt, Xvfb at 96 DPI: the first frame beside the desktop's Setting
 # most before the first frame; a later answer repaints.
 "$bench" --portals "$runs" "$PWD/build/linux/tsvetolov"
 
+echo
 echo "== Linux, Qt, under sway: native Wayland against Xwayland, the program and the Qt floor, to the first frame seen through screencopy"
 build/linux/bench/wayland_startup build/linux/tests/wayland_keyboard build/linux/tests/wayland_pointer \
   "$PWD/build/linux/tsvetolov" "$floor_qt" "$runs"
