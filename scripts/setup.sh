@@ -33,6 +33,10 @@ if [ "${1:-}" != "--linux" ]; then
   # The Linux program natively under sway: its pixels through screencopy;
   # the suite's own virtual keyboard's keymap
   lean="$lean grim"
+  # KDE's desktop: KWin on its virtual backend, with its Xwayland and its
+  # default title bar (Breeze), and the description of KWin's fake-input
+  # protocol, which the driver speaks there
+  lean="$lean kwin-wayland kwin-style-breeze plasma-wayland-protocols"
   packages="$packages libxkbcommon-dev"
   # Windows builds (32-bit product, 64-bit twin), their checks, and Wine:
   # the 64-bit one natively, the 32-bit one under qemu (tests/wine/i386_run.sh)
