@@ -16,17 +16,27 @@ bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) { return OnWine(kind) &&
 std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient client, TNeed need,
                                   std::optional<bool> clicks_tried) {
   const bool wine = OnWine(kind);
-  const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway;
+  const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway || desktop == TDesktop::Kde;
+  const bool kde = desktop == TDesktop::Kde;
   const bool native = client == TClient::Wayland;
   const std::string name = NameOf(desktop);
   switch (need) {
     case TNeed::WindowKeys:
       // Under Wine they are the window's own; on Linux, the window
-      // manager's or the compositor's, and only openbox binds them.
-      if (wine || desktop == TDesktop::Openbox) return std::nullopt;
+      // manager's or the compositor's, and openbox binds them, and KWin
+      // Alt+F4, which its fake input reaches.
+      if (wine || desktop == TDesktop::Openbox || (kde && native)) return std::nullopt;
+      if (kde)
+        return "the driver types at KWin's Xwayland through XTest, and KWin's own bindings never see what XTest "
+               "sends";
       if (native) return "Alt+F4 and the window menu belong to the compositor, and " + name + " binds neither";
       return std::string("Alt+F4 and the window menu belong to the window manager, and ") +
              (desktop == TDesktop::Bare ? "a bare server has none" : name + " binds neither");
+    case TNeed::WindowMenu:
+      if (kde && !wine)
+        return "KWin opens its window menu on Alt+F3, not Alt+Space, as a window of its own that no X client can "
+               "count";
+      return WhyNot(kind, desktop, client, TNeed::WindowKeys);
     case TNeed::WindowsMessages:
       if (wine) return std::nullopt;
       return "a Linux program has no Windows messages";
@@ -86,6 +96,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (desktop == TDesktop::Bare) return std::nullopt;
       return "the soak runs on the bare server only: no desktop takes part in it, and it takes minutes";
     case TNeed::EveryDesktopTime:
+      if (kde)
+        return "on KDE only the scenarios in which the desktop takes part run: the others run on the other "
+               "desktops, and KDE's rows are to cost the suite minutes at most";
       if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
       return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
              "on the bare server only";
@@ -105,6 +118,11 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::DesktopPortal:
       if (!wine) return std::nullopt;
       return "a Windows program under Wine takes its system colours from the prefix, not from the desktop's portal";
+    case TNeed::DesktopTitleBar:
+      if (kde) return std::nullopt;  // a KWin script tells whether KWin decorates a window, X's or Wayland's
+      if (desktop == TDesktop::Bare) return "a bare server has no window manager to draw a title bar";
+      return name + " is not asked who draws the title bar: that is checked where users expect their desktop's "
+                    "own, on KDE";
     case TNeed::OwnStart:
       if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
       if (desktop == TDesktop::Bare && !native) return std::nullopt;

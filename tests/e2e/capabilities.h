@@ -20,6 +20,7 @@ inline bool OnWine(TProgramKind kind) { return kind != TProgramKind::Linux; }
 // pointer and a keyboard, which every desktop here has.
 enum class TNeed {
   WindowKeys,        // Alt+F4 and the window menu close the window
+  WindowMenu,        // Alt+Space opens a window menu that the driver can count, whose C closes
   WindowsMessages,   // a Windows program's own messages, such as WM_CLOSE
   MovedOnRequest,    // the desktop moves a window where its client asks
   Maximized,         // the desktop maximises a window asked to through _NET_WM_STATE
@@ -41,6 +42,7 @@ enum class TNeed {
   SizeAtAnyDensity,  // the client area keeps the layout's size at a density that the layout refuses
   QuietStderr,       // what reaches the program's standard error is the program's own words alone
   DesktopPortal,     // the desktop's colour scheme reaches the program through its Settings portal
+  DesktopTitleBar,   // the desktop draws the window's title bar, and the driver can ask it whether it does
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached

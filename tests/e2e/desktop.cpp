@@ -14,6 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "kwin.h"
 #include "process.h"
 #include "weston_native.h"
 #include "x_driver.h"
@@ -29,6 +30,7 @@ const char* NameOf(TDesktop desktop) {
     case TDesktop::Openbox: return "openbox";
     case TDesktop::Weston: return "weston";
     case TDesktop::Sway: return "sway";
+    case TDesktop::Kde: return "kde";
   }
   return "";
 }
@@ -48,7 +50,7 @@ bool HasWindowManagerUp(Display* d) {
 TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices,
                                  const TDesktopOptions& options)
     : desktop_(desktop) {
-  if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston)
+  if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston && desktop != TDesktop::Kde)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
   if (desktop != TDesktop::Sway && (options.scale != 1 || options.xwayland_beside))
     throw std::runtime_error(std::string("an output's scale and an Xwayland beside are sway's here, not ") +
@@ -68,6 +70,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
         break;
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
+      case TDesktop::Kde: StartKwin(client, devices); break;
     }
   } catch (...) {
     Stop();
@@ -243,6 +246,68 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, 
   Connect();
 }
 
+// KWin on its virtual backend, with a session bus of its own, in a runtime
+// directory, home and configuration of its own; the fake-input protocol
+// offered to any client and screenshots to any caller, and its scripts'
+// print() in its log. For an X client, its Xwayland, whose display is the
+// argument that KWin gave it; for a Wayland client none, so that nothing
+// can fall back to X.
+void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) {
+  namespace fs = std::filesystem;
+  chmod(scratch_.c_str(), 0700);
+  const std::string bus = scratch_ + "/bus", log = scratch_ + "/kwin.log", home = scratch_ + "/home";
+  fs::create_directory(home);
+  // KWin's file carries a capability, and exec of such a file is refused
+  // where the driver runs; a copy carries none.
+  const std::string kwin = scratch_ + "/kwin_wayland";
+  fs::copy_file("/usr/bin/kwin_wayland", kwin);
+  pids_.push_back(Spawn({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus}, true));
+  if (!WaitUntil([&] { return fs::exists(bus) || HasEnded(pids_.back()); }, 20s) || HasEnded(pids_.back()))
+    throw std::runtime_error("KWin's session bus did not come up");
+  const bool native = client == TClient::Wayland;
+  std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" >\"$KWIN_LOG\" 2>&1", kwin, "--virtual",
+                                      "--socket", "wayland-kde", "--width", "1280", "--height", "1024"};
+  if (!native) command.push_back("--xwayland");
+  pids_.push_back(Spawn(command, true,
+                        {"KWIN_LOG=" + log, "XDG_RUNTIME_DIR=" + scratch_, "HOME=" + home,
+                         "XDG_CONFIG_HOME=" + home + "/.config", "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus,
+                         "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1",
+                         "QT_LOGGING_RULES=kwin_scripting=true", "XDG_CURRENT_DESKTOP=KDE", "WAYLAND_DISPLAY=",
+                         "DISPLAY="}));
+  compositor_ = pids_.back();
+  runtime_ = scratch_;
+  wayland_ = scratch_ + "/wayland-kde";
+  if (native) {
+    native_ = std::make_unique<TKWin>(devices.kwin, scratch_ + "/wayland-kde", "unix:path=" + bus, compositor_, log,
+                                      scratch_);
+    name_ = native_->socket();
+    return;
+  }
+  const bool up = WaitUntil(
+      [&] {
+        for (const TProcessEntry& process : Processes()) {
+          if (process.parent != compositor_) continue;
+          // Its arguments, each ended by a NUL; a child that ends while it
+          // is read (KWin runs xkbcomp's kind too) is left out.
+          std::string command;
+          try {
+            command = ReadFile(process.dir + "/cmdline");
+          } catch (const std::exception&) {
+            continue;
+          }
+          if (!command.substr(0, command.find('\0')).ends_with("Xwayland")) continue;
+          const std::size_t at = command.find('\0') + 1;
+          name_ = command.substr(at, command.find('\0', at) - at);
+        }
+        return !name_.empty() || HasEnded(compositor_);
+      },
+      20s);
+  if (!up || name_.empty()) throw std::runtime_error("KWin's Xwayland did not come up:\n" + ReadFile(log));
+  Connect();
+  if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
+    throw std::runtime_error("KWin's X window manager did not come up:\n" + ReadFile(log));
+}
+
 void TDesktopSession::Connect() {
   setenv("DISPLAY", name_.c_str(), 1);
   // The program is an X client here, whatever session the driver runs in.
@@ -297,7 +362,7 @@ void TDesktopSession::Stop() {
   // What a compositor started and did not end with it: an Xwayland that
   // sway had started, and never heard was ready, was seen to stay with the
   // child of sway's that waited for it, long after the test.
-  if (!runtime_.empty()) KillProcessesWith("XDG_RUNTIME_DIR=" + runtime_, {"sway", "Xwayland", "weston"});
+  if (!runtime_.empty()) KillProcessesWith("XDG_RUNTIME_DIR=" + runtime_, {"sway", "Xwayland", "weston", "kwin_wayland"});
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }

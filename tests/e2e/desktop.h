@@ -4,7 +4,8 @@
 // backend (whose window on a private Xvfb gives it a seat) through its
 // Xwayland and its own X window manager, or with none, for a native
 // Wayland client; and sway, a wlroots compositor, headless, through its
-// Xwayland, or with none, for a native Wayland client.
+// Xwayland, or with none, for a native Wayland client; and KWin, on its
+// virtual backend, through its Xwayland, or with none.
 #pragma once
 
 #include <sys/types.h>
@@ -21,8 +22,9 @@ using Display = struct _XDisplay;
 
 namespace e2e {
 
-enum class TDesktop { Bare, Openbox, Weston, Sway };
-inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway};
+enum class TDesktop { Bare, Openbox, Weston, Sway, Kde };
+inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway,
+                                         TDesktop::Kde};
 const char* NameOf(TDesktop desktop);
 
 // How a program reaches its desktop: as an X client (under a compositor,
@@ -84,6 +86,7 @@ class TDesktopSession {
   void StartOpenbox();
   void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
+  void StartKwin(TClient client, const TWaylandDevices& devices);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();

@@ -11,6 +11,9 @@ namespace {
 
 }  // namespace
 
+bool TDesktopDriver::DrawsTitleBar(TWindowId) {
+  throw std::logic_error("who draws the title bar is not told here (the pairing's record says so)");
+}
 std::pair<std::string, std::string> TDesktopDriver::TextProperty(TWindowId, const char*) { XOnly("a text property"); }
 void TDesktopDriver::SendMessage(TWindowId, const char*, const std::vector<long>&, bool) { XOnly("a client message"); }
 std::vector<std::pair<int, int>> TDesktopDriver::IconSizes(TWindowId) { XOnly("_NET_WM_ICON"); }

@@ -63,6 +63,9 @@ class TDesktopDriver {
   // windows by one.
   virtual std::string Title(TWindowId window) = 0;
   virtual std::optional<std::string> AppId(TWindowId) { return std::nullopt; }
+  // Whether the desktop draws the window's title bar, rather than the
+  // program; asked only where the pairing's record says it can be told.
+  virtual bool DrawsTitleBar(TWindowId window);
 
   // X's alone: a Wayland desktop has none of these.
   // A text property decoded as X does, and the name of its encoding.

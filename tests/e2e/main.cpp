@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
           option("--helper=", g_run.helper) || option("--skip-unless=", skip_unless) ||
           option("--desktop=", desktop) || option("--program=", program) || option("--client=", client) ||
           option("--keyboard=", g_run.devices.keyboard) || option("--pointer=", g_run.devices.pointer) ||
-          option("--scale=", scale))) {
+          option("--scale=", scale) || option("--kwin=", g_run.devices.kwin))) {
       std::fprintf(stderr, "%s: unknown option %s\n", argv[0], arg.c_str());
       return 2;
     }
@@ -85,10 +85,12 @@ int main(int argc, char** argv) {
   g_run.scale = scale.size() == 1 && std::isdigit(static_cast<unsigned char>(scale[0])) ? scale[0] - '0' : 0;
   if (g_run.scale < 1 || !desktop_named || !program_named || (client != "x11" && !wayland) ||
       (wayland && desktop == "sway" && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
+      (wayland && desktop == "kde" && g_run.devices.kwin.empty()) ||
       (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
-                 "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway] [--wine=WINE] "
-                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--scale=N] [--helper=EXE] [--skip-unless=CHECK] "
+                 "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway|kde] [--wine=WINE] "
+                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER | --kwin=HELPER]] [--scale=N] [--helper=EXE] "
+                 "[--skip-unless=CHECK] "
                  "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);
     return 2;

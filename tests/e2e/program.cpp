@@ -125,6 +125,8 @@ std::string TProgram::Title() const { return desktop_.Title(window_); }
 
 std::optional<std::string> TProgram::AppId() const { return desktop_.AppId(window_); }
 
+bool TProgram::DesktopDrawsTitleBar() const { return desktop_.DrawsTitleBar(window_); }
+
 std::vector<std::pair<int, int>> TProgram::IconSizes() const { return desktop_.IconSizes(window_); }
 
 void TProgram::Move(int x, int y) { desktop_.Move(window_, x, y); }

@@ -104,6 +104,9 @@ class TProgram {
   std::string Title() const;
   std::optional<std::string> AppId() const;
   std::vector<std::pair<int, int>> IconSizes() const;
+  // Whether the desktop draws the window's title bar, rather than the
+  // program.
+  bool DesktopDrawsTitleBar() const;
 
   // The whole client area as a PNG file, as the output shows it.
   void SaveScreenshot(const std::string& path) const;

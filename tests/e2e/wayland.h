@@ -39,7 +39,8 @@ struct TView {
 
 // The helpers that a native desktop runs for the driver.
 struct TWaylandDevices {
-  std::string keyboard, pointer;
+  std::string keyboard, pointer;  // sway's
+  std::string kwin = {};          // KWin's: its input, screenshots and scripts
 };
 
 // A compositor as the desktop of its native clients: the driver's asks

@@ -1,0 +1,67 @@
+// KWin, on its virtual backend, as the desktop of a native Wayland client.
+// Everything goes through KWin's own interfaces, by a helper of the
+// driver's that stays for the desktop's whole life (tests/kwin/helper.cpp):
+// input through its fake-input protocol, pixels through its ScreenShot2
+// interface, and what it knows of its windows, and does to them, through
+// KWin scripts, whose print() lands in KWin's log.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wayland.h"
+
+namespace e2e {
+
+class TKWin : public TCompositor {
+ public:
+  // Starts the helper on the KWin whose socket is `socket`, on the session
+  // bus `bus`, and waits until KWin answers there. Throws, with KWin's log,
+  // if KWin ends or the time runs out first. `scratch` is a directory for
+  // the scripts.
+  TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
+        const std::string& log, const std::string& scratch);
+  ~TKWin() override;
+  TKWin(const TKWin&) = delete;
+  TKWin& operator=(const TKWin&) = delete;
+
+  const std::string& socket() const override { return socket_; }
+  std::vector<TView> Views() override { return Script(""); }
+  void MovePointer(int x, int y) override;
+  void Button(unsigned button, bool down) override;
+  void Key(const std::string& keysym, bool down) override;
+  std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
+  // KWin's own: the window activated, closed as Alt+F4 closes it, its frame
+  // resized, put full screen or back, maximised both ways.
+  void FocusView(const TView& view) override;
+  void CloseView(const TView& view) override;
+  void ResizeView(const TView& view, int width, int height) override;
+  void FullScreenView(const TView& view, bool on) override;
+  void MaximizeView(const TView& view) override;
+  // KWin draws the title bar: it gives the window a border, and the rows
+  // above the client area are its.
+  bool DrawsTitleBar(TWindowId window) override;
+
+ private:
+  // Runs a KWin script that does `action` to the window `c` whose id is
+  // `target` (if any), and then tells every window as KWin has it.
+  std::vector<TView> Script(const std::string& action, long target = 0);
+  std::string Ask(const std::string& line);
+  void Release();
+
+  std::string socket_, log_, scratch_;
+  pid_t kwin_ = 0;
+  pid_t helper_ = -1;
+  int in_ = -1, out_ = -1;
+  std::size_t log_read_ = 0;  // how much of KWin's log the scripts' answers have been looked for in
+  int scripts_ = 0;
+  // KWin's ids for its windows, which are UUIDs, as the driver's numbers.
+  std::map<std::string, long> ids_;
+  std::map<long, bool> bordered_;  // by id, as the last script told
+};
+
+}  // namespace e2e
