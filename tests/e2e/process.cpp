@@ -87,9 +87,15 @@ bool HasEnded(pid_t pid) {
   return ended.si_pid != 0;
 }
 
+// A file of /proc whose process ends while it is read fails the read,
+// which the stream throws on: such a process is left out as gone.
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  try {
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
 }
 
 int ConnectToSocket(const std::string& path) {
