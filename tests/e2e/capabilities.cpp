@@ -24,11 +24,8 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::WindowKeys:
       // Under Wine they are the window's own; on Linux, the window
       // manager's or the compositor's, and openbox binds them, and KWin
-      // Alt+F4, which its fake input reaches.
-      if (wine || desktop == TDesktop::Openbox || (kde && native)) return std::nullopt;
-      if (kde)
-        return "the driver types at KWin's Xwayland through XTest, and KWin's own bindings never see what XTest "
-               "sends";
+      // Alt+F4 (its window menu is a need of its own).
+      if (wine || desktop == TDesktop::Openbox || kde) return std::nullopt;
       if (native) return "Alt+F4 and the window menu belong to the compositor, and " + name + " binds neither";
       return std::string("Alt+F4 and the window menu belong to the window manager, and ") +
              (desktop == TDesktop::Bare ? "a bare server has none" : name + " binds neither");

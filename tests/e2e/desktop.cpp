@@ -279,7 +279,7 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
   wayland_ = scratch_ + "/wayland-kde";
   if (native) {
     native_ = std::make_unique<TKWin>(devices.kwin, scratch_ + "/wayland-kde", "unix:path=" + bus, compositor_, log,
-                                      scratch_);
+                                      scratch_, nullptr);
     name_ = native_->socket();
     return;
   }
@@ -287,14 +287,7 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
       [&] {
         for (const TProcessEntry& process : Processes()) {
           if (process.parent != compositor_) continue;
-          // Its arguments, each ended by a NUL; a child that ends while it
-          // is read (KWin runs xkbcomp's kind too) is left out.
-          std::string command;
-          try {
-            command = ReadFile(process.dir + "/cmdline");
-          } catch (const std::exception&) {
-            continue;
-          }
+          const std::string command = ReadFile(process.dir + "/cmdline");  // its arguments, each ended by a NUL
           if (!command.substr(0, command.find('\0')).ends_with("Xwayland")) continue;
           const std::size_t at = command.find('\0') + 1;
           name_ = command.substr(at, command.find('\0', at) - at);
@@ -306,6 +299,8 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
   Connect();
   if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
     throw std::runtime_error("KWin's X window manager did not come up:\n" + ReadFile(log));
+  native_ = std::make_unique<TKWin>(devices.kwin, scratch_ + "/wayland-kde", "unix:path=" + bus, compositor_, log,
+                                    scratch_, x_driver_.get());
 }
 
 void TDesktopSession::Connect() {
@@ -333,11 +328,12 @@ TDesktopSession::~TDesktopSession() { Stop(); }
 // started for the display, found by its command line; else the Xvfb
 // started first.
 void TDesktopSession::Crash() {
+  const bool x_client = display_ != nullptr;
+  native_.reset();
   x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  if (native_) {
-    native_.reset();
+  if (!x_client) {
     if (kill(compositor_, SIGKILL) != 0) throw std::runtime_error("cannot kill the compositor");
     return;
   }
@@ -353,10 +349,10 @@ void TDesktopSession::Crash() {
 }
 
 void TDesktopSession::Stop() {
+  native_.reset();
   x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  native_.reset();
   for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
   pids_.clear();
   // What a compositor started and did not end with it: an Xwayland that

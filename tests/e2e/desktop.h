@@ -53,7 +53,8 @@ class TDesktopSession {
   TDesktopSession& operator=(const TDesktopSession&) = delete;
 
   // What the driver asks of the desktop that the program shows on: the X
-  // server's, or for a Wayland client the compositor's.
+  // server's, or for a Wayland client the compositor's; KWin's, for
+  // either.
   TDesktopDriver& driver() const { return native_ ? static_cast<TDesktopDriver&>(*native_) : *x_driver_; }
   const std::string& name() const { return name_; }
   // The X display of the Xwayland beside a Wayland client; empty if none.

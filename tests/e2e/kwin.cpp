@@ -33,7 +33,7 @@ var views = [];
 var all = workspace.clientList();
 for (var i = 0; i < all.length; ++i) {
   var w = all[i];
-  views.push({id: w.internalId.toString(), title: w.caption, app: w.desktopFileName, frame: w.frameGeometry,
+  views.push({id: w.internalId.toString(), x: w.windowId, title: w.caption, app: w.desktopFileName, frame: w.frameGeometry,
               buffer: w.bufferGeometry, border: !w.noBorder, active: w.active, normal: w.normalWindow,
               shown: !w.minimized && !w.hidden, full: w.fullScreen, pid: w.pid});
 }
@@ -63,8 +63,8 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 TKWin::TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
-             const std::string& log, const std::string& scratch)
-    : socket_(socket), log_(log), scratch_(scratch), kwin_(kwin) {
+             const std::string& log, const std::string& scratch, TDesktopDriver* x)
+    : socket_(socket), log_(log), scratch_(scratch), x_(x), kwin_(kwin) {
   if (!WaitUntil([&] { return access(socket_.c_str(), F_OK) == 0 || HasEnded(kwin_); }, 20s) || HasEnded(kwin_))
     throw std::runtime_error("KWin did not come up:\n" + ReadFile(log_));
   int to[2], from[2];
@@ -93,9 +93,11 @@ TKWin::TKWin(const std::string& helper, const std::string& socket, const std::st
     Release();
     throw std::runtime_error("KWin's helper did not come up (" + said + "); KWin's log:\n" + ReadFile(log_));
   }
-  // The program finds the display here; no X server is.
-  setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-  unsetenv("DISPLAY");
+  // A Wayland client finds the display here; no X server is.
+  if (!x_) {
+    setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+    unsetenv("DISPLAY");
+  }
 }
 
 TKWin::~TKWin() { Release(); }
@@ -178,16 +180,21 @@ std::vector<TView> TKWin::Script(const std::string& action, long target) {
   std::vector<TView> views;
   for (const TJson& w : ParseJson(line).items) {
     TView v;
-    const auto [known, added] = ids_.emplace(w["id"].text, static_cast<long>(ids_.size()) + 1);
+    const long x_window = static_cast<long>(w["x"].number);
+    const auto [known, added] = ids_.emplace(w["id"].text, x_window ? x_window : static_cast<long>(ids_.size()) + 1);
     v.id = known->second;
     v.title = w["title"].text;
     v.app_id = w["app"].text;
     v.type = w["normal"].boolean ? "normal" : "other";
     const TJson &frame = w["frame"], &buffer = w["buffer"];
-    v.x = buffer["x"].Int();
-    v.y = buffer["y"].Int();
-    v.width = buffer["width"].Int();
-    v.height = buffer["height"].Int();
+    // An X client's buffer is KWin's whole frame: its client area is where
+    // X has it.
+    TArea area{buffer["x"].Int(), buffer["y"].Int(), buffer["width"].Int(), buffer["height"].Int()};
+    if (x_window && x_) area = x_->Area(static_cast<TWindowId>(x_window));
+    v.x = area.x;
+    v.y = area.y;
+    v.width = area.width;
+    v.height = area.height;
     v.frame_width = frame["width"].Int() - v.width;
     v.frame_height = frame["height"].Int() - v.height;
     v.frame_top = v.y - frame["y"].Int();
@@ -223,5 +230,34 @@ bool TKWin::DrawsTitleBar(TWindowId window) {
     if (static_cast<TWindowId>(v.id) == window) return bordered_[v.id] && v.frame_top > 0;
   throw std::runtime_error("the program's window is gone from KWin's windows");
 }
+
+std::optional<std::string> TKWin::AppId(TWindowId window) {
+  if (x_) return std::nullopt;
+  return TCompositor::AppId(window);
+}
+
+std::pair<std::string, std::string> TKWin::TextProperty(TWindowId window, const char* name) {
+  if (!x_) return TDesktopDriver::TextProperty(window, name);
+  return x_->TextProperty(window, name);
+}
+
+void TKWin::SendMessage(TWindowId window, const char* type, const std::vector<long>& data, bool to_window_manager) {
+  if (!x_) return TDesktopDriver::SendMessage(window, type, data, to_window_manager);
+  x_->SendMessage(window, type, data, to_window_manager);
+}
+
+std::vector<std::pair<int, int>> TKWin::IconSizes(TWindowId window) {
+  if (!x_) return TDesktopDriver::IconSizes(window);
+  return x_->IconSizes(window);
+}
+
+void TKWin::Move(TWindowId window, int x, int y) {
+  if (!x_) return TDesktopDriver::Move(window, x, y);
+  x_->Move(window, x, y);
+}
+
+std::size_t TKWin::TopLevelsShown() { return x_ ? x_->TopLevelsShown() : TDesktopDriver::TopLevelsShown(); }
+
+TWindowId TKWin::GoneWindow() { return x_ ? x_->GoneWindow() : TDesktopDriver::GoneWindow(); }
 
 }  // namespace e2e

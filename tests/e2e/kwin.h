@@ -1,9 +1,12 @@
-// KWin, on its virtual backend, as the desktop of a native Wayland client.
-// Everything goes through KWin's own interfaces, by a helper of the
-// driver's that stays for the desktop's whole life (tests/kwin/helper.cpp):
-// input through its fake-input protocol, pixels through its ScreenShot2
-// interface, and what it knows of its windows, and does to them, through
-// KWin scripts, whose print() lands in KWin's log.
+// KWin, on its virtual backend, as the desktop of a native Wayland client
+// or of an X client of its Xwayland. What a user does and sees goes
+// through KWin's own interfaces, by a helper of the driver's that stays for
+// the desktop's whole life (tests/kwin/helper.cpp): input through its
+// fake-input protocol, so that KWin's own bindings see it; pixels through
+// its ScreenShot2 interface; and what it knows of its windows, and does to
+// them, through KWin scripts, whose print() lands in KWin's log. For an X
+// client, what only X has, and where the client area is inside KWin's
+// frame, the X driver on the Xwayland tells; the window's id is then X's.
 #pragma once
 
 #include <sys/types.h>
@@ -22,9 +25,10 @@ class TKWin : public TCompositor {
   // Starts the helper on the KWin whose socket is `socket`, on the session
   // bus `bus`, and waits until KWin answers there. Throws, with KWin's log,
   // if KWin ends or the time runs out first. `scratch` is a directory for
-  // the scripts.
+  // the scripts. `x` is the X driver on KWin's Xwayland, for an X client;
+  // else null, and the program finds the Wayland display alone.
   TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
-        const std::string& log, const std::string& scratch);
+        const std::string& log, const std::string& scratch, TDesktopDriver* x);
   ~TKWin() override;
   TKWin(const TKWin&) = delete;
   TKWin& operator=(const TKWin&) = delete;
@@ -45,6 +49,16 @@ class TKWin : public TCompositor {
   // KWin draws the title bar: it gives the window a border, and the rows
   // above the client area are its.
   bool DrawsTitleBar(TWindowId window) override;
+  // An X client's app id is none: KWin ties it to a desktop entry by what
+  // the client sets on its window, which the X driver reads.
+  std::optional<std::string> AppId(TWindowId window) override;
+  // X's alone, from the X driver, for an X client.
+  std::pair<std::string, std::string> TextProperty(TWindowId window, const char* name) override;
+  void SendMessage(TWindowId window, const char* type, const std::vector<long>& data, bool to_window_manager) override;
+  std::vector<std::pair<int, int>> IconSizes(TWindowId window) override;
+  void Move(TWindowId window, int x, int y) override;
+  std::size_t TopLevelsShown() override;
+  TWindowId GoneWindow() override;
 
  private:
   // Runs a KWin script that does `action` to the window `c` whose id is
@@ -54,12 +68,14 @@ class TKWin : public TCompositor {
   void Release();
 
   std::string socket_, log_, scratch_;
+  TDesktopDriver* x_ = nullptr;  // the X driver, for an X client
   pid_t kwin_ = 0;
   pid_t helper_ = -1;
   int in_ = -1, out_ = -1;
   std::size_t log_read_ = 0;  // how much of KWin's log the scripts' answers have been looked for in
   int scripts_ = 0;
-  // KWin's ids for its windows, which are UUIDs, as the driver's numbers.
+  // KWin's ids for its windows, which are UUIDs, as the driver's numbers:
+  // an X client's X window, else a count.
   std::map<std::string, long> ids_;
   std::map<long, bool> bordered_;  // by id, as the last script told
 };

@@ -85,11 +85,11 @@ int main(int argc, char** argv) {
   g_run.scale = scale.size() == 1 && std::isdigit(static_cast<unsigned char>(scale[0])) ? scale[0] - '0' : 0;
   if (g_run.scale < 1 || !desktop_named || !program_named || (client != "x11" && !wayland) ||
       (wayland && desktop == "sway" && (g_run.devices.keyboard.empty() || g_run.devices.pointer.empty())) ||
-      (wayland && desktop == "kde" && g_run.devices.kwin.empty()) ||
+      (desktop == "kde" && g_run.devices.kwin.empty()) ||
       (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
                  "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway|kde] [--wine=WINE] "
-                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER | --kwin=HELPER]] [--scale=N] [--helper=EXE] "
+                 "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--kwin=HELPER] [--scale=N] [--helper=EXE] "
                  "[--skip-unless=CHECK] "
                  "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",
                  argv[0]);

@@ -132,11 +132,6 @@ bool TXDriver::IsFullScreen(TWindowId window) {
          states.end();
 }
 
-bool TXDriver::DrawsTitleBar(TWindowId window) {
-  const auto extents = WindowProperty(display_, window, "_NET_FRAME_EXTENTS", "CARDINAL", 4).longs;
-  return extents.size() == 4 && extents[2] > 0;  // left, right, top, bottom
-}
-
 void TXDriver::Maximize(TWindowId window) {
   // Both states, asked for by an application.
   SendMessage(window, "_NET_WM_STATE",

@@ -34,8 +34,6 @@ class TXDriver : public TDesktopDriver {
   bool IsFullScreen(TWindowId window) override;
   void Maximize(TWindowId window) override;
   std::string Title(TWindowId window) override;
-  // The window manager's frame has a top, as _NET_FRAME_EXTENTS says.
-  bool DrawsTitleBar(TWindowId window) override;
 
   std::pair<std::string, std::string> TextProperty(TWindowId window, const char* name) override;
   void SendMessage(TWindowId window, const char* type, const std::vector<long>& data, bool to_window_manager) override;
