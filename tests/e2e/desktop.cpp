@@ -256,7 +256,10 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
   namespace fs = std::filesystem;
   chmod(scratch_.c_str(), 0700);
   const std::string bus = scratch_ + "/bus", log = scratch_ + "/kwin.log", home = scratch_ + "/home";
-  fs::create_directory(home);
+  fs::create_directories(home + "/.config");
+  // No screen locker: KWin starts one after five idle minutes, whose
+  // greeter then takes the input and the screen.
+  std::ofstream(home + "/.config/kscreenlockerrc") << "[Daemon]\nAutolock=false\nLockOnResume=false\n";
   // KWin's file carries a capability, and exec of such a file is refused
   // where the driver runs; a copy carries none.
   const std::string kwin = scratch_ + "/kwin_wayland";
