@@ -93,9 +93,6 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (desktop == TDesktop::Bare) return std::nullopt;
       return "the soak runs on the bare server only: no desktop takes part in it, and it takes minutes";
     case TNeed::EveryDesktopTime:
-      if (kde)
-        return "on KDE only the scenarios in which the desktop takes part run: the others run on the other "
-               "desktops, and KDE's rows are to cost the suite minutes at most";
       if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
       return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
              "on the bare server only";
