@@ -39,7 +39,7 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       return "a Linux program has no Windows messages";
     case TNeed::MovedOnRequest:
       if (native) return "a Wayland client cannot place its window: " + name + " does, so two copies overlap";
-      if (!wayland) return std::nullopt;
+      if (!wayland || kde) return std::nullopt;
       return name + " places X windows itself and moves none on request, so two copies overlap";
     // Weston's shell maximises a window and puts it full screen by its own
     // bindings (Super+Shift+M, Super+Shift+F), for a Wayland client too.

@@ -191,6 +191,9 @@ std::vector<TView> TKWin::Script(const std::string& action, long target) {
     // X has it.
     TArea area{buffer["x"].Int(), buffer["y"].Int(), buffer["width"].Int(), buffer["height"].Int()};
     if (x_window && x_) area = x_->Area(static_cast<TWindowId>(x_window));
+    // KWin's caption tells copies apart (" <2>"); an X client's window is
+    // found by its own title, as X has it.
+    if (x_window && x_) v.title = x_->Title(static_cast<TWindowId>(x_window));
     v.x = area.x;
     v.y = area.y;
     v.width = area.width;
