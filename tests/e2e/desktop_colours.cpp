@@ -94,7 +94,7 @@ class DesktopColours : public Program {
 };
 
 TEST_F(DesktopColours, GnomesDarkStyleAndHighContrastAreFollowed) {
-  if (auto why = Cannot({TNeed::OwnStart, TNeed::DesktopPortal})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::DesktopPortal})) GTEST_SKIP() << *why;
   geometry = TGeometry(96);
   const TPortalSession portal(Directory("gnome-portal"), TPortalSession::kGnome);
   // Set before the program starts, the portal not yet running: its first
@@ -112,7 +112,7 @@ TEST_F(DesktopColours, GnomesDarkStyleAndHighContrastAreFollowed) {
 }
 
 TEST_F(DesktopColours, KdesColourSchemeIsFollowed) {
-  if (auto why = Cannot({TNeed::OwnStart, TNeed::DesktopPortal})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::DesktopPortal})) GTEST_SKIP() << *why;
   geometry = TGeometry(96);
   const TPortalSession portal(Directory("kde-portal"), TPortalSession::kKde);
   portal.SetKdeScheme("BreezeDark");
@@ -129,7 +129,7 @@ TEST_F(DesktopColours, KdesColourSchemeIsFollowed) {
 // The window comes, in today's colours, while the portal's every answer
 // waits; the bench measures what it costs the first frame.
 TEST_F(DesktopColours, APortalThatNeverAnswersLeavesTheWindowAsItWas) {
-  if (auto why = Cannot({TNeed::OwnStart, TNeed::DesktopPortal})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::DesktopPortal})) GTEST_SKIP() << *why;
   const TPortalSession portal(Directory("silent-portal"), TPortalSession::kSilent);
   ASSERT_NO_FATAL_FAILURE(Start(96, {.shell = "exec env -u AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS='" +
                                               portal.address() + "' \"$@\""}));
