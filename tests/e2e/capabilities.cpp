@@ -112,6 +112,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::DesktopPortal:
       if (!wine) return std::nullopt;
       return "a Windows program under Wine takes its system colours from the prefix, not from the desktop's portal";
+    case TNeed::ToolkitTitleBar:
+      if (!wine) return std::nullopt;
+      return "Wine leaves a Windows program's title bar to the window manager, and asks nothing to draw one";
     case TNeed::DesktopTitleBar:
       if (kde) return std::nullopt;  // a KWin script tells whether KWin decorates a window, X's or Wayland's
       if (desktop == TDesktop::Bare) return "a bare server has no window manager to draw a title bar";

@@ -43,6 +43,7 @@ enum class TNeed {
   QuietStderr,       // what reaches the program's standard error is the program's own words alone
   DesktopPortal,     // the desktop's colour scheme reaches the program through its Settings portal
   DesktopTitleBar,   // the desktop draws the window's title bar, and the driver can ask it whether it does
+  ToolkitTitleBar,   // the toolkit may ask, at a cost, whether it is to draw a title bar of its own
 };
 
 // Why the program cannot do what a scenario needs on this desktop, reached
