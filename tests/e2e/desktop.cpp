@@ -52,9 +52,10 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
     : desktop_(desktop) {
   if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston && desktop != TDesktop::Kde)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
-  if (desktop != TDesktop::Sway && (options.scale != 1 || options.xwayland_beside))
-    throw std::runtime_error(std::string("an output's scale and an Xwayland beside are sway's here, not ") +
-                             NameOf(desktop) + "'s");
+  if (desktop != TDesktop::Sway && options.xwayland_beside)
+    throw std::runtime_error(std::string("an Xwayland beside is sway's here, not ") + NameOf(desktop) + "'s");
+  if (desktop != TDesktop::Sway && desktop != TDesktop::Kde && options.scale != 1)
+    throw std::runtime_error(std::string("an output's scale is sway's and KWin's here, not ") + NameOf(desktop) + "'s");
   if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
     throw std::runtime_error("an output's scale is 1 or more, and an Xwayland beside is for a Wayland client");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
@@ -70,7 +71,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
         break;
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
-      case TDesktop::Kde: StartKwin(client, devices); break;
+      case TDesktop::Kde: StartKwin(client, devices, options.scale); break;
     }
   } catch (...) {
     Stop();
@@ -252,7 +253,7 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, 
 // print() in its log. For an X client, its Xwayland, whose display is the
 // argument that KWin gave it; for a Wayland client none, so that nothing
 // can fall back to X.
-void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) {
+void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, int scale) {
   namespace fs = std::filesystem;
   chmod(scratch_.c_str(), 0700);
   const std::string bus = scratch_ + "/bus", log = scratch_ + "/kwin.log", home = scratch_ + "/home";
@@ -268,8 +269,12 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
   if (!WaitUntil([&] { return fs::exists(bus) || HasEnded(pids_.back()); }, 20s) || HasEnded(pids_.back()))
     throw std::runtime_error("KWin's session bus did not come up");
   const bool native = client == TClient::Wayland;
+  // KWin 5.27 enlarges its X clients' pixels at a scale: the X path is
+  // driven at 1 alone.
+  if (!native && scale != 1) throw std::runtime_error("KWin's X clients are driven at a scale of 1 alone");
   std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" >\"$KWIN_LOG\" 2>&1", kwin, "--virtual",
-                                      "--socket", "wayland-kde", "--width", "1280", "--height", "1024"};
+                                      "--socket", "wayland-kde", "--width", "1280", "--height", "1024",
+                                      "--scale", std::to_string(scale)};
   if (!native) command.push_back("--xwayland");
   pids_.push_back(Spawn(command, true,
                         {"KWIN_LOG=" + log, "XDG_RUNTIME_DIR=" + scratch_, "HOME=" + home,
@@ -282,7 +287,7 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices) 
   wayland_ = scratch_ + "/wayland-kde";
   if (native) {
     native_ = std::make_unique<TKWin>(devices.kwin, scratch_ + "/wayland-kde", "unix:path=" + bus, compositor_, log,
-                                      scratch_, nullptr);
+                                      scratch_, nullptr, scale);
     name_ = native_->socket();
     return;
   }

@@ -31,8 +31,8 @@ const char* NameOf(TDesktop desktop);
 // through its Xwayland), or as a Wayland client of the compositor itself.
 enum class TClient { X11, Wayland };
 
-// What a desktop is started with beyond its kind, which only sway offers
-// here: its output's scale (device pixels to a layout pixel each way), and
+// What a desktop is started with beyond its kind: its output's scale
+// (device pixels to a layout pixel each way; sway's and KWin's), and
 // for a Wayland client an Xwayland beside it, for other clients that need
 // X (a screen reader's keyboard map), which the program is not shown.
 struct TDesktopOptions {
@@ -87,7 +87,7 @@ class TDesktopSession {
   void StartOpenbox();
   void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
-  void StartKwin(TClient client, const TWaylandDevices& devices);
+  void StartKwin(TClient client, const TWaylandDevices& devices, int scale);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();

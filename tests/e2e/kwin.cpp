@@ -63,8 +63,8 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 TKWin::TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
-             const std::string& log, const std::string& scratch, TDesktopDriver* x)
-    : socket_(socket), log_(log), scratch_(scratch), x_(x), kwin_(kwin) {
+             const std::string& log, const std::string& scratch, TDesktopDriver* x, int scale)
+    : socket_(socket), log_(log), scratch_(scratch), x_(x), kwin_(kwin), scale_(scale) {
   if (!WaitUntil([&] { return access(socket_.c_str(), F_OK) == 0 || HasEnded(kwin_); }, 20s) || HasEnded(kwin_))
     throw std::runtime_error("KWin did not come up:\n" + ReadFile(log_));
   int to[2], from[2];
@@ -132,15 +132,16 @@ void TKWin::Key(const std::string& keysym, bool down) { Ask(std::string("key ") 
 
 std::vector<std::uint32_t> TKWin::Grab(int x, int y, int width, int height) {
   const std::string answer = Ask("grab " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
-                                 " " + std::to_string(height));
-  if (answer != "ok " + std::to_string(width) + " " + std::to_string(height))
+                                 " " + std::to_string(height) + " " + std::to_string(scale_));
+  const int w = width * scale_, h = height * scale_;
+  if (answer != "ok " + std::to_string(w) + " " + std::to_string(h))
     throw std::runtime_error("KWin's screenshot is not of the area asked for: " + answer);
-  std::string rgb(3u * static_cast<std::size_t>(width * height), '\0');
+  std::string rgb(3u * static_cast<std::size_t>(w * h), '\0');
   if (!ReadAll(out_, rgb.data(), rgb.size())) throw std::runtime_error("KWin's screenshot was cut off");
   std::vector<std::uint32_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(width * height));
+  pixels.reserve(static_cast<std::size_t>(w * h));
   const auto* p = reinterpret_cast<const unsigned char*>(rgb.data());
-  for (int i = 0; i < width * height; ++i, p += 3) pixels.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+  for (int i = 0; i < w * h; ++i, p += 3) pixels.push_back(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
   return pixels;
 }
 

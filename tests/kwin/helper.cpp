@@ -55,9 +55,10 @@ void Answer(const std::string& line) {
   std::fflush(stdout);
 }
 
-// The area as KWin shows it, into a pipe that KWin fills once it has
+// The area as KWin shows it, in the output's own pixels (`scale` of them
+// each way for a logical one), into a pipe that KWin fills once it has
 // answered; nothing if it refused.
-bool Grab(QDBusInterface& screenshot, int x, int y, int width, int height) {
+bool Grab(QDBusInterface& screenshot, int x, int y, int width, int height, int scale) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   const QDBusReply<QVariantMap> reply =
@@ -77,7 +78,7 @@ bool Grab(QDBusInterface& screenshot, int x, int y, int width, int height) {
   const QVariantMap& results = reply.value();
   const int w = results.value("width").toInt(), h = results.value("height").toInt();
   const int stride = results.value("stride").toInt();
-  if (w != width || h != height || stride < 4 * w || bytes.size() < static_cast<std::size_t>(stride) * h) {
+  if (w != width * scale || h != height * scale || stride < 4 * w || bytes.size() < static_cast<std::size_t>(stride) * h) {
     Answer("error: KWin's screenshot is " + std::to_string(w) + "x" + std::to_string(h) + " in " +
            std::to_string(bytes.size()) + " bytes");
     return false;
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
   char line[4096];
   while (std::fgets(line, sizeof line, stdin)) {
     char what[8] = "", name[4000] = "";
-    int x = 0, y = 0, width = 0, height = 0;
+    int x = 0, y = 0, width = 0, height = 0, scale = 1;
     unsigned code = 0;
     bool done = false;
     if (std::sscanf(line, "key %7s %63s", what, name) == 2) {
@@ -163,8 +164,8 @@ int main(int argc, char** argv) {
                                      std::strcmp(what, "down") == 0 ? WL_POINTER_BUTTON_STATE_PRESSED
                                                                     : WL_POINTER_BUTTON_STATE_RELEASED);
       done = true;
-    } else if (std::sscanf(line, "grab %d %d %d %d", &x, &y, &width, &height) == 4) {
-      Grab(screenshot, x, y, width, height);
+    } else if (std::sscanf(line, "grab %d %d %d %d %d", &x, &y, &width, &height, &scale) == 5) {
+      Grab(screenshot, x, y, width, height, scale);
       continue;
     } else if (std::sscanf(line, "script %3999s", name) == 1) {
       // KWin loads the file and runs it later, so the script before is
