@@ -367,8 +367,7 @@ void TDesktopSession::Stop() {
   // sway had started, and never heard was ready, was seen to stay with the
   // child of sway's that waited for it, long after the test.
   if (!runtime_.empty()) KillProcessesWith("XDG_RUNTIME_DIR=" + runtime_, {"sway", "Xwayland", "weston", "kwin_wayland"});
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch_, ignored);
+  RemoveTree(scratch_);
 }
 
 }  // namespace e2e

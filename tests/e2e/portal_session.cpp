@@ -77,15 +77,11 @@ TPortalSession::TPortalSession(std::string directory, TDesktop desktop) : direct
 }
 
 TPortalSession::~TPortalSession() {
-  // The document portal's mount in the runtime directory, which would
-  // stay once its helper is killed.
-  if (fs::exists(directory_ + "/doc")) RunCommand({"fusermount3", "-u", "-z", directory_ + "/doc"}, 20s);
   // What the bus started on demand outlives it: everything with the
   // session's setting goes.
   KillProcessesWith("D=" + directory_, {"/"});
   StopProcess(bus_);
-  std::error_code ignored;
-  fs::remove_all(directory_, ignored);
+  RemoveTree(directory_);
 }
 
 void TPortalSession::SetGnome(bool dark, bool high_contrast) const {

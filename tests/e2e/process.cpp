@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -96,6 +97,21 @@ std::string ReadFile(const std::string& path) {
   } catch (const std::ios_base::failure&) {
     return {};
   }
+}
+
+void RemoveTree(const std::string& path) {
+  // /proc/self/mounts names each mount point with its blanks as octal
+  // escapes, which no directory of the driver's has.
+  std::istringstream mounts(ReadFile("/proc/self/mounts"));
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string device, point;
+    fields >> device >> point;
+    if (point.starts_with(path + "/") && umount2(point.c_str(), MNT_DETACH) != 0)
+      RunCommand({"fusermount3", "-u", "-z", point}, std::chrono::seconds(20));
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
 }
 
 int ConnectToSocket(const std::string& path) {

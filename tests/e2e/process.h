@@ -30,6 +30,12 @@ bool HasEnded(pid_t pid);
 
 std::string ReadFile(const std::string& path);
 
+// Removes a directory and all it holds, if it is there. What is mounted
+// inside first comes off: the document portal that a session bus starts on
+// demand mounts itself in the session's runtime directory, and stays
+// mounted, unreadable, once its helper has gone.
+void RemoveTree(const std::string& path);
+
 // A stream connected to the Unix socket at `path`, closed on exec; -1 if
 // nothing takes the connection (yet).
 int ConnectToSocket(const std::string& path);

@@ -120,7 +120,7 @@ TEST_F(Program, NothingOutsideHoldsTheWindowBack) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     SCOPED_TRACE(std::string("a bare Qt program: ") + row.bare);
-    fs::remove_all(dir);
+    RemoveTree(dir);
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     const std::string said = (dir / "said").string();
@@ -157,7 +157,7 @@ TEST_F(Program, NothingOutsideHoldsTheWindowBack) {
     }
     program.reset();
   }
-  fs::remove_all(dir);
+  RemoveTree(dir);
 }
 
 // A screen reader's buses that answer are the program's: it comes up on
@@ -167,7 +167,7 @@ TEST_F(Program, AnAccessibilityBusThatAnswersIsTaken) {
   if (auto why = Cannot({TNeed::OwnStart})) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("tsvetolov-peers-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  RemoveTree(dir);
   fs::create_directories(dir);
   const std::string said = (dir / "said").string();
   {
@@ -181,7 +181,7 @@ TEST_F(Program, AnAccessibilityBusThatAnswersIsTaken) {
     program.reset();
   }
   EXPECT_EQ(ReadFile(said), "");
-  fs::remove_all(dir);
+  RemoveTree(dir);
 }
 
 }  // namespace
