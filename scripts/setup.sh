@@ -61,6 +61,10 @@ if [ "${1:-}" != "--linux" ]; then
   # kdeglobals, and Breeze's schemes; without what they recommend
   lean="$lean xdg-desktop-portal xdg-desktop-portal-gtk xdg-desktop-portal-kde dconf-service dconf-gsettings-backend"
   lean="$lean kde-style-breeze"
+  # GNOME's shell, headless, as a desktop of the suite's; its driver asks
+  # it over D-Bus through GIO; without what the shell recommends, which is
+  # a whole desktop
+  lean="$lean gnome-shell libglib2.0-dev"
   # Memory checks and fuzzing
   packages="$packages valgrind clang libclang-rt-14-dev"
   presets="linux win32 win64 asan fuzz"
