@@ -11,21 +11,24 @@ const char* NameOf(TProgramKind kind) {
   return "";
 }
 
-bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) { return OnWine(kind) && desktop == TDesktop::Weston; }
+bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) {
+  return OnWine(kind) && (desktop == TDesktop::Weston || desktop == TDesktop::Gnome);
+}
 
 std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient client, TNeed need,
                                   std::optional<bool> clicks_tried) {
   const bool wine = OnWine(kind);
-  const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway || desktop == TDesktop::Kde;
-  const bool kde = desktop == TDesktop::Kde;
+  const bool wayland = desktop == TDesktop::Weston || desktop == TDesktop::Sway || desktop == TDesktop::Kde ||
+                       desktop == TDesktop::Gnome;
+  const bool kde = desktop == TDesktop::Kde, gnome = desktop == TDesktop::Gnome;
   const bool native = client == TClient::Wayland;
   const std::string name = NameOf(desktop);
   switch (need) {
     case TNeed::WindowKeys:
       // Under Wine they are the window's own; on Linux, the window
-      // manager's or the compositor's, and openbox binds them, and KWin
-      // Alt+F4 (its window menu is a need of its own).
-      if (wine || desktop == TDesktop::Openbox || kde) return std::nullopt;
+      // manager's or the compositor's, and openbox and GNOME's shell bind
+      // them, and KWin Alt+F4 (its window menu is a need of its own).
+      if (wine || desktop == TDesktop::Openbox || kde || gnome) return std::nullopt;
       if (native) return "Alt+F4 and the window menu belong to the compositor, and " + name + " binds neither";
       return std::string("Alt+F4 and the window menu belong to the window manager, and ") +
              (desktop == TDesktop::Bare ? "a bare server has none" : name + " binds neither");
@@ -33,13 +36,17 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (kde && !wine)
         return "KWin opens its window menu on Alt+F3, not Alt+Space, as a window of its own that no X client can "
                "count";
+      // The shell takes Alt+Space before any client, a Windows one too.
+      if (gnome)
+        return "GNOME's shell opens its window menu on Alt+Space, but no letter chooses an item of it: C leaves it "
+               "open";
       return WhyNot(kind, desktop, client, TNeed::WindowKeys);
     case TNeed::WindowsMessages:
       if (wine) return std::nullopt;
       return "a Linux program has no Windows messages";
     case TNeed::MovedOnRequest:
       if (native) return "a Wayland client cannot place its window: " + name + " does, so two copies overlap";
-      if (!wayland || kde) return std::nullopt;
+      if (!wayland || kde || gnome) return std::nullopt;
       return name + " places X windows itself and moves none on request, so two copies overlap";
     // Weston's shell maximises a window and puts it full screen by its own
     // bindings (Super+Shift+M, Super+Shift+F), for a Wayland client too.
@@ -86,6 +93,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       return "a Windows program's window is Wine's, and Wine names no desktop entry for it";
     case TNeed::ClicksLand:
       if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
+      if (gnome)
+        return "under GNOME's shell, on two busy processors, clicks did not always land in a Windows program's "
+               "window, while its keys did: a press held on Start did not press it";
       return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "
              "('ignoring old serial' under WINEDEBUG=+event,+x11drv), and then takes the client area to be where it "
              "was before the frame: a press held on Start did not press it";
@@ -93,6 +103,9 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       if (desktop == TDesktop::Bare) return std::nullopt;
       return "the soak runs on the bare server only: no desktop takes part in it, and it takes minutes";
     case TNeed::EveryDesktopTime:
+      if (gnome)
+        return "each start brings up a whole GNOME shell: a scenario in which the desktop takes no part runs on the "
+               "other desktops";
       if (kind != TProgramKind::Wine32 || desktop == TDesktop::Bare) return std::nullopt;
       return "the 32-bit product is slow under emulation: a scenario in which the desktop takes no part runs for it "
              "on the bare server only";
@@ -115,16 +128,21 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
     case TNeed::ToolkitTitleBar:
       if (!wine) return std::nullopt;
       return "Wine leaves a Windows program's title bar to the window manager, and asks nothing to draw one";
-    case TNeed::DesktopTitleBar:
-      if (kde) return std::nullopt;  // a KWin script tells whether KWin decorates a window, X's or Wayland's
-      if (desktop == TDesktop::Bare) return "a bare server has no window manager to draw a title bar";
-      return name + " is not asked who draws the title bar: that is checked where users expect their desktop's "
-                    "own, on KDE";
     case TNeed::OwnStart:
       if (wine) return "a Windows program's start is Wine's, which asks neither the buses nor a compositor";
       if (desktop == TDesktop::Bare && !native) return std::nullopt;
       return "the buses and compositors that a start is tried with are the test's own, whatever the desktop: the "
              "start is tried on the bare server only";
+    case TNeed::TitleBarKnown:
+      // A KWin script, or GNOME's shell, tells who decorates a window.
+      if (kde || gnome) return std::nullopt;
+      if (desktop == TDesktop::Bare) return "a bare server has no window manager to draw a title bar";
+      return "the driver does not ask " + name + " who draws a window's title bar: that is checked where users "
+                    "expect their desktop's own, on GNOME and KDE";
+    case TNeed::DesktopTitleBar:
+      if (gnome && native)
+        return "mutter draws no title bar over a Wayland window: a client without Xwayland draws its own";
+      return std::nullopt;
   }
   return std::nullopt;
 }

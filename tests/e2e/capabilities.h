@@ -42,7 +42,8 @@ enum class TNeed {
   SizeAtAnyDensity,  // the client area keeps the layout's size at a density that the layout refuses
   QuietStderr,       // what reaches the program's standard error is the program's own words alone
   DesktopPortal,     // the desktop's colour scheme reaches the program through its Settings portal
-  DesktopTitleBar,   // the desktop draws the window's title bar, and the driver can ask it whether it does
+  TitleBarKnown,     // the desktop tells who draws a window's title bar
+  DesktopTitleBar,   // the desktop draws the window's title bar, not its client
   ToolkitTitleBar,   // the toolkit may ask, at a cost, whether it is to draw a title bar of its own
 };
 

@@ -31,6 +31,7 @@ const char* NameOf(TDesktop desktop) {
     case TDesktop::Weston: return "weston";
     case TDesktop::Sway: return "sway";
     case TDesktop::Kde: return "kde";
+    case TDesktop::Gnome: return "gnome";
   }
   return "";
 }
@@ -50,7 +51,8 @@ bool HasWindowManagerUp(Display* d) {
 TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, const TWaylandDevices& devices,
                                  const TDesktopOptions& options)
     : desktop_(desktop) {
-  if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston && desktop != TDesktop::Kde)
+  if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston &&
+      desktop != TDesktop::Kde && desktop != TDesktop::Gnome)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
   if (desktop != TDesktop::Sway && options.xwayland_beside)
     throw std::runtime_error(std::string("an Xwayland beside is sway's here, not ") + NameOf(desktop) + "'s");
@@ -72,6 +74,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
       case TDesktop::Kde: StartKwin(client, devices, options.scale); break;
+      case TDesktop::Gnome: StartGnome(client); break;
     }
   } catch (...) {
     Stop();
@@ -311,6 +314,22 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
                                     scratch_, x_driver_.get());
 }
 
+// The shell, and for an X client its Xwayland, which admits only who
+// holds its authority.
+void TDesktopSession::StartGnome(TClient client) {
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11);
+  if (client == TClient::Wayland) {
+    name_ = gnome_->socket();
+    setenv("WAYLAND_DISPLAY", name_.c_str(), 1);
+    unsetenv("DISPLAY");
+    return;
+  }
+  name_ = gnome_->x_display();
+  setenv("XAUTHORITY", gnome_->x_authority().c_str(), 1);
+  Connect();
+  gnome_->SetX(x_driver_.get());
+}
+
 void TDesktopSession::Connect() {
   setenv("DISPLAY", name_.c_str(), 1);
   // The program is an X client here, whatever session the driver runs in.
@@ -341,8 +360,13 @@ void TDesktopSession::Crash() {
   x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
+  if (gnome_) {
+    if (name_ == gnome_->socket()) gnome_->Kill();
+    else if (gnome_->KillXwayland() != 1) throw std::runtime_error("cannot kill the shell's Xwayland");
+    return;
+  }
   if (!x_client) {
-    if (kill(compositor_, SIGKILL) != 0) throw std::runtime_error("cannot kill the compositor");
+    if (compositor_ <= 0 || kill(compositor_, SIGKILL) != 0) throw std::runtime_error("cannot kill the compositor");
     return;
   }
   pid_t server = desktop_ == TDesktop::Bare || desktop_ == TDesktop::Openbox ? pids_.front() : 0;
@@ -361,6 +385,8 @@ void TDesktopSession::Stop() {
   x_driver_.reset();
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
+  if (gnome_) unsetenv("XAUTHORITY");
+  gnome_.reset();
   for (auto pid = pids_.rbegin(); pid != pids_.rend(); ++pid) StopProcess(*pid);
   pids_.clear();
   // What a compositor started and did not end with it: an Xwayland that

@@ -4,8 +4,9 @@
 // backend (whose window on a private Xvfb gives it a seat) through its
 // Xwayland and its own X window manager, or with none, for a native
 // Wayland client; and sway, a wlroots compositor, headless, through its
-// Xwayland, or with none, for a native Wayland client; and KWin, on its
-// virtual backend, through its Xwayland, or with none.
+// Xwayland, or with none, for a native Wayland client; KWin, on its
+// virtual backend, through its Xwayland, or with none; and GNOME's shell,
+// headless, through its Xwayland, or with none (gnome_shell.h).
 #pragma once
 
 #include <sys/types.h>
@@ -16,15 +17,16 @@
 #include <vector>
 
 #include "driver.h"
+#include "gnome_shell.h"
 #include "wayland.h"
 
 using Display = struct _XDisplay;
 
 namespace e2e {
 
-enum class TDesktop { Bare, Openbox, Weston, Sway, Kde };
+enum class TDesktop { Bare, Openbox, Weston, Sway, Kde, Gnome };
 inline constexpr TDesktop kDesktops[] = {TDesktop::Bare, TDesktop::Openbox, TDesktop::Weston, TDesktop::Sway,
-                                         TDesktop::Kde};
+                                         TDesktop::Kde,  TDesktop::Gnome};
 const char* NameOf(TDesktop desktop);
 
 // How a program reaches its desktop: as an X client (under a compositor,
@@ -53,9 +55,12 @@ class TDesktopSession {
   TDesktopSession& operator=(const TDesktopSession&) = delete;
 
   // What the driver asks of the desktop that the program shows on: the X
-  // server's, or for a Wayland client the compositor's; KWin's, for
-  // either.
-  TDesktopDriver& driver() const { return native_ ? static_cast<TDesktopDriver&>(*native_) : *x_driver_; }
+  // server's, or for a Wayland client the compositor's; KWin's and GNOME's
+  // shell's, for either.
+  TDesktopDriver& driver() const {
+    if (gnome_) return *gnome_;
+    return native_ ? static_cast<TDesktopDriver&>(*native_) : *x_driver_;
+  }
   const std::string& name() const { return name_; }
   // The X display of the Xwayland beside a Wayland client; empty if none.
   const std::string& xwayland_beside() const { return beside_; }
@@ -88,6 +93,7 @@ class TDesktopSession {
   void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
   void StartKwin(TClient client, const TWaylandDevices& devices, int scale);
+  void StartGnome(TClient client);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();
@@ -104,6 +110,7 @@ class TDesktopSession {
   Display* display_ = nullptr;
   std::unique_ptr<TDesktopDriver> x_driver_;
   std::unique_ptr<TCompositor> native_;
+  std::unique_ptr<TGnomeShell> gnome_;
 };
 
 }  // namespace e2e

@@ -11,8 +11,8 @@ namespace {
 
 }  // namespace
 
-bool TDesktopDriver::DrawsTitleBar(TWindowId) {
-  throw std::logic_error("who draws the title bar is not told here (the pairing's record says so)");
+TDesktopDriver::TTitleBar TDesktopDriver::TitleBar(TWindowId) {
+  throw std::logic_error("this desktop does not tell who draws a title bar (the pairing's record says so)");
 }
 std::pair<std::string, std::string> TDesktopDriver::TextProperty(TWindowId, const char*) { XOnly("a text property"); }
 void TDesktopDriver::SendMessage(TWindowId, const char*, const std::vector<long>&, bool) { XOnly("a client message"); }

@@ -63,9 +63,14 @@ class TDesktopDriver {
   // windows by one.
   virtual std::string Title(TWindowId window) = 0;
   virtual std::optional<std::string> AppId(TWindowId) { return std::nullopt; }
-  // Whether the desktop draws the window's title bar, rather than the
-  // program; asked only where the pairing's record says it can be told.
-  virtual bool DrawsTitleBar(TWindowId window);
+  // Who draws the window's title bar, the desktop or its client, and how
+  // many rows of it are above the client area; asked only of a desktop
+  // that can tell (the pairing's record says which).
+  struct TTitleBar {
+    bool desktops = false;
+    int height = 0;
+  };
+  virtual TTitleBar TitleBar(TWindowId window);
 
   // X's alone: a Wayland desktop has none of these.
   // A text property decoded as X does, and the name of its encoding.

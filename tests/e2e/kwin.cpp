@@ -229,9 +229,9 @@ void TKWin::FullScreenView(const TView& view, bool on) {
 
 void TKWin::MaximizeView(const TView& view) { Script("c.setMaximize(true, true);", view.id); }
 
-bool TKWin::DrawsTitleBar(TWindowId window) {
+TDesktopDriver::TTitleBar TKWin::TitleBar(TWindowId window) {
   for (const TView& v : Views())
-    if (static_cast<TWindowId>(v.id) == window) return bordered_[v.id] && v.frame_top > 0;
+    if (static_cast<TWindowId>(v.id) == window) return {bordered_[v.id] && v.frame_top > 0, v.frame_top};
   throw std::runtime_error("the program's window is gone from KWin's windows");
 }
 

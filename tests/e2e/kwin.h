@@ -48,9 +48,9 @@ class TKWin : public TCompositor {
   void ResizeView(const TView& view, int width, int height) override;
   void FullScreenView(const TView& view, bool on) override;
   void MaximizeView(const TView& view) override;
-  // KWin draws the title bar: it gives the window a border, and the rows
-  // above the client area are its.
-  bool DrawsTitleBar(TWindowId window) override;
+  // KWin draws the title bar where it gives the window a border: the rows
+  // above the client area are then its.
+  TTitleBar TitleBar(TWindowId window) override;
   // An X client's app id is none: KWin ties it to a desktop entry by what
   // the client sets on its window, which the X driver reads.
   std::optional<std::string> AppId(TWindowId window) override;

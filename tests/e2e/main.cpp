@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
       (desktop == "kde" && g_run.devices.kwin.empty()) ||
       (g_run.command.empty() && !GTEST_FLAG_GET(list_tests))) {
     std::fprintf(stderr,
-                 "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway|kde] [--wine=WINE] "
+                 "usage: %s [--program=linux|wine64|wine32] [--desktop=bare|openbox|weston|sway|kde|gnome] [--wine=WINE] "
                  "[--client=x11|wayland [--keyboard=HELPER --pointer=HELPER]] [--kwin=HELPER] [--scale=N] [--helper=EXE] "
                  "[--skip-unless=CHECK] "
                  "[--screenshot=PNG [--presses=N]] -- COMMAND...\n",

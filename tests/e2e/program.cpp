@@ -125,7 +125,7 @@ std::string TProgram::Title() const { return desktop_.Title(window_); }
 
 std::optional<std::string> TProgram::AppId() const { return desktop_.AppId(window_); }
 
-bool TProgram::DesktopDrawsTitleBar() const { return desktop_.DrawsTitleBar(window_); }
+TDesktopDriver::TTitleBar TProgram::TitleBar() const { return desktop_.TitleBar(window_); }
 
 std::vector<std::pair<int, int>> TProgram::IconSizes() const { return desktop_.IconSizes(window_); }
 

@@ -104,9 +104,8 @@ class TProgram {
   std::string Title() const;
   std::optional<std::string> AppId() const;
   std::vector<std::pair<int, int>> IconSizes() const;
-  // Whether the desktop draws the window's title bar, rather than the
-  // program.
-  bool DesktopDrawsTitleBar() const;
+  // Who draws the title bar, and its height above the client area.
+  TDesktopDriver::TTitleBar TitleBar() const;
 
   // The whole client area as a PNG file, as the output shows it.
   void SaveScreenshot(const std::string& path) const;

@@ -550,7 +550,7 @@ TEST_F(Program, ALostDisplayEndsTheProgramInItsOwnWords) {
 // prefer a face without Cyrillic (Droid Sans Fallback under Chinese and
 // Japanese locales).
 TEST_F(Program, EveryLocaleShowsTheSameWindow) {
-  if (auto why = Cannot({TNeed::FontconfigFaces})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::FontconfigFaces, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   const char* const locales[] = {"LC_ALL=C",           "LC_ALL=ru_RU.UTF-8", "LC_ALL=en_US.UTF-8", "LC_ALL=ja_JP.UTF-8",
                                  "LC_ALL=zh_CN.UTF-8", "LC_ALL=ko_KR.UTF-8", "FC_LANG=ja"};
   std::vector<Rgb> first;
@@ -580,7 +580,7 @@ TEST_F(Program, EveryLocaleShowsTheSameWindow) {
 // small for fontconfig. Its temporary directory is in the home, so that a
 // runtime directory made there shows.
 TEST_F(Program, AHostileHomeOrStartBreaksNothing) {
-  if (auto why = Cannot({TNeed::ToolkitFiles, TNeed::ClicksLand})) GTEST_SKIP() << *why;
+  if (auto why = Cannot({TNeed::ToolkitFiles, TNeed::ClicksLand, TNeed::EveryDesktopTime})) GTEST_SKIP() << *why;
   namespace fs = std::filesystem;
   const auto corrupt = [](const fs::path& file) { std::ofstream(file) << "\n\n\n[a]\nt:v\n"; };
   const auto pipe = [](const fs::path& file) { mkfifo(file.c_str(), 0600); };

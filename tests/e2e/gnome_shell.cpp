@@ -1,0 +1,396 @@
+#include "gnome_shell.h"
+
+#include <gio/gio.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "json.h"
+#include "png.h"
+#include "process.h"
+
+// After the driver's own: Xlib's macros clash with their names.
+#include <X11/Xlib.h>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A bus that lets every user in: the shell runs as nobody, the driver as
+// whoever runs the tests.
+std::string BusConfig(const char* type, const std::string& address) {
+  return std::string("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n<busconfig><type>") +
+         type + "</type><listen>" + address +
+         "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+         "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+         "</policy></busconfig>\n";
+}
+
+void Write(const std::string& path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+  chmod(path.c_str(), 0644);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Qt's own title bar over a Wayland window, which mutter does not draw:
+// three pixels at the sides and below, thirty above; none at full screen.
+constexpr int kQtBorder = 3, kQtTitle = 30;
+
+// The windows as the shell has them, one object each: its id, and its
+// client area and frame on the stage.
+constexpr const char* kViews = R"js(
+global.get_window_actors().map(a => {
+  const w = a.meta_window, f = w.get_frame_rect();
+  const x11 = w.get_client_type() === Meta.WindowClientType.X11;
+  const c = x11 ? w.frame_rect_to_client_rect(f) : f;
+  return {id: w.get_id(), title: w.get_title() || '', app_id: w.get_wm_class() || '', x11, xid: w.get_description(),
+          decorated: w.decorated, x: c.x, y: c.y, width: c.width, height: c.height, fx: f.x, fy: f.y,
+          fwidth: f.width, fheight: f.height, focused: w.has_focus(), visible: a.visible && w.showing_on_its_workspace(),
+          normal: w.get_window_type() === Meta.WindowType.NORMAL, full_screen: w.is_fullscreen()};
+})
+)js";
+
+}  // namespace
+
+TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int height)
+    : scratch_(scratch), width_(width), height_(height) {
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) throw std::runtime_error("the shell runs as nobody, and there is no such user");
+  const std::string home = scratch + "/home", runtime = scratch + "/run";
+  log_ = scratch + "/gnome-shell.log";
+  shot_ = runtime + "/shot.png";
+  for (const std::string& dir : {home, runtime}) {
+    std::filesystem::create_directory(dir);
+    if (chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || chmod(dir.c_str(), 0700) != 0)
+      throw std::runtime_error("cannot give the shell " + dir);
+  }
+  chmod(scratch.c_str(), 0755);
+  const std::string session_bus = runtime + "/bus";
+  Write(scratch + "/system.conf", BusConfig("system", "unix:path=" + scratch + "/run/system_bus"));
+  Write(scratch + "/session.conf", BusConfig("session", "unix:path=" + session_bus));
+  const std::string as_nobody =
+      "dbus-daemon --config-file=\"$S/system.conf\" --fork && dbus-daemon --config-file=\"$S/session.conf\" --fork && "
+      "export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/system_bus "
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus && "
+      "exec gnome-shell --headless --wayland --unsafe-mode --virtual-monitor " +
+      std::to_string(width) + "x" + std::to_string(height) + (x11 ? "" : " --no-x11");
+  // As root in the namespaces: a /tmp of its own, with the scratch
+  // directory in it again, so that the X sockets' directory is writable
+  // and no X lock file outlives the shell; then as nobody, the buses and
+  // the shell. The namespaces' first process stays root and waits, so that
+  // unshare's kill of it when unshare ends, which a change of user would
+  // cancel, ends them all.
+  const std::string as_root =
+      "mount --bind \"$S\" /mnt && mount -t tmpfs -o mode=1777 tmpfs /tmp && mkdir -m 1777 /tmp/.X11-unix && "
+      "mkdir -p \"$S\" && mount --move /mnt \"$S\" || exit 1\n"
+      "setpriv --reuid=" + std::to_string(nobody->pw_uid) + " --regid=" + std::to_string(nobody->pw_gid) +
+      " --clear-groups -- sh -c " + Quoted(as_nobody) + " >" + Quoted(log_) + " 2>&1 &\nwait\n";
+  // Unshare ends with the driver, however the driver ends.
+  namespace_ = Spawn({"setpriv", "--pdeathsig", "KILL", "--", "env", "-i", "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                      "S=" + scratch, "HOME=" + home, "XDG_RUNTIME_DIR=" + runtime, "XDG_CURRENT_DESKTOP=GNOME",
+                      "XDG_SESSION_TYPE=wayland", "unshare", "--mount", "--pid", "--fork", "--kill-child", "sh", "-c",
+                      as_root},
+                     true);
+  try {
+    // Up once the shell answers on its bus; a call can hang while it
+    // starts, so each is bounded.
+    if (!WaitUntil([&] { return std::filesystem::exists(session_bus) || HasEnded(namespace_); }, 30s) ||
+        HasEnded(namespace_))
+      throw std::runtime_error("the shell's session bus did not come up:\n" + ReadFile(log_));
+    GError* error = nullptr;
+    bus_ = g_dbus_connection_new_for_address_sync(
+        ("unix:path=" + session_bus).c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (!bus_) {
+      const std::string why = error->message;
+      g_error_free(error);
+      throw std::runtime_error("cannot join the shell's session bus: " + why);
+    }
+    const bool up = WaitUntil(
+        [&] {
+          if (HasEnded(namespace_)) return true;
+          try {
+            g_variant_unref(Call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
+                                 g_variant_new("(ss)", "org.gnome.Shell", "ShellVersion"), 2000));
+            return true;
+          } catch (const std::runtime_error&) {
+            return false;
+          }
+        },
+        60s);
+    if (!up || HasEnded(namespace_)) throw std::runtime_error("the shell did not come up:\n" + ReadFile(log_));
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime, none)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("wayland-") && !name.ends_with(".lock")) socket_ = entry.path();
+      if (name.starts_with(".mutter-Xwaylandauth.")) x_authority_ = entry.path();
+    }
+    if (x11) {
+      const std::string marker = "Using public X11 display ", text = ReadFile(log_);
+      const std::size_t at = text.find(marker);
+      if (at != std::string::npos) x_display_ = text.substr(at + marker.size(), text.find(',', at) - at - marker.size());
+      if (x_display_.empty() || x_authority_.empty())
+        throw std::runtime_error("the shell named no X display:\n" + text);
+      // The driver's own copy: the shell's is nobody's, which a user
+      // namespace of the driver's (where the i386 Wine runs) cannot read.
+      const std::string copy = scratch + "/xauthority";
+      std::filesystem::copy_file(x_authority_, copy, std::filesystem::copy_options::overwrite_existing);
+      x_authority_ = copy;
+    }
+    if (socket_.empty()) throw std::runtime_error("the shell has no Wayland socket:\n" + ReadFile(log_));
+    // The shell lets only the screenshot tool's name take screenshots.
+    g_variant_unref(Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+                         g_variant_new("(su)", "org.gnome.Screenshot", 4u)));
+    // Windows are shown as they are, at once, and no banner (such as the
+    // one that says the screen is shared, for RemoteDesktop) covers
+    // them; the overview, which the shell shows once it has started, is
+    // hidden.
+    Eval("St.Settings.get().inhibit_animations(); Main.messageTray.bannerBlocked = true; 0");
+    if (!WaitUntil([&] { return Eval("Main.layoutManager._startingUp") == "false"; }, 30s))
+      throw std::runtime_error("the shell never finished starting:\n" + ReadFile(log_));
+    Eval("Main.overview.hide(); 0");
+    if (!WaitUntil([&] { return Eval("Main.overview.visible") == "false"; }, 20s))
+      throw std::runtime_error("the shell stayed in its overview");
+    GVariant* session = Call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                             "org.gnome.Mutter.RemoteDesktop", "CreateSession", nullptr);
+    const gchar* path = nullptr;
+    g_variant_get(session, "(&o)", &path);
+    remote_ = path;
+    g_variant_unref(session);
+    g_variant_unref(
+        Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr));
+    // The seat has no keyboard until the first key, which is lost.
+    Key("Shift_L", true);
+    Key("Shift_L", false);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
+
+TGnomeShell::~TGnomeShell() { Release(); }
+
+void TGnomeShell::Release() {
+  if (bus_) {
+    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
+    g_object_unref(bus_);
+  }
+  bus_ = nullptr;
+  Kill();
+}
+
+// Unshare passes no signal on but its own end, which ends the namespaces'
+// first process, and with it every process in them.
+void TGnomeShell::Kill() {
+  if (namespace_ > 0) {
+    kill(namespace_, SIGKILL);
+    waitpid(namespace_, nullptr, 0);
+  }
+  namespace_ = -1;
+}
+
+int TGnomeShell::KillXwayland() { return KillProcessesWith("XDG_RUNTIME_DIR=" + scratch_ + "/run", {"Xwayland"}); }
+
+GVariant* TGnomeShell::Call(const char* destination, const char* path, const char* interface, const char* method,
+                            GVariant* parameters, int timeout_ms) {
+  if (!bus_) {
+    if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+    throw std::runtime_error("the shell's bus is gone");
+  }
+  GError* error = nullptr;
+  GVariant* answer = g_dbus_connection_call_sync(bus_, destination, path, interface, method, parameters, nullptr,
+                                                 G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
+  if (!answer) {
+    const std::string why = error->message;
+    g_error_free(error);
+    throw std::runtime_error(std::string(interface) + "." + method + ": " + why);
+  }
+  return answer;
+}
+
+std::string TGnomeShell::Eval(const std::string& script) {
+  const std::string code = "const {Meta, Shell, St} = imports.gi; " + script;
+  GVariant* answer = Call("org.gnome.Shell", "/org/gnome/Shell", "org.gnome.Shell", "Eval", g_variant_new("(s)", code.c_str()));
+  gboolean ok = FALSE;
+  const gchar* result = nullptr;
+  g_variant_get(answer, "(b&s)", &ok, &result);
+  const std::string text = result;
+  g_variant_unref(answer);
+  if (!ok) throw std::runtime_error("the shell could not run " + script + ": " + text);
+  return text;
+}
+
+std::vector<TView> TGnomeShell::Views() {
+  std::vector<TView> views;
+  x_windows_.clear();
+  for (const TJson& w : ParseJson(Eval(kViews)).items) {
+    if (!w["normal"].boolean) continue;
+    TView v;
+    v.id = static_cast<long>(w["id"].number);
+    v.title = w["title"].text;
+    v.app_id = w["app_id"].text;
+    v.type = w["x11"].boolean ? "X11" : "Wayland";
+    v.x = w["x"].Int();
+    v.y = w["y"].Int();
+    v.width = w["width"].Int();
+    v.height = w["height"].Int();
+    v.full_screen = w["full_screen"].boolean;
+    if (!w["x11"].boolean && !v.full_screen) {
+      v.x += kQtBorder;
+      v.y += kQtTitle;
+      v.width -= 2 * kQtBorder;
+      v.height -= kQtTitle + kQtBorder;
+    }
+    v.frame_width = w["fwidth"].Int() - v.width;
+    v.frame_height = w["fheight"].Int() - v.height;
+    v.frame_top = v.y - w["fy"].Int();
+    v.focused = w["focused"].boolean;
+    v.visible = v.placed = w["visible"].boolean;
+    if (w["x11"].boolean) x_windows_[v.id] = std::stoul(w["xid"].text, nullptr, 16);
+    views.push_back(v);
+  }
+  return views;
+}
+
+TDesktopDriver::TTitleBar TGnomeShell::TitleBar(TWindowId window) {
+  for (const TJson& w : ParseJson(Eval(kViews)).items)
+    if (static_cast<TWindowId>(w["id"].number) == window) {
+      // Mutter decorates a window by a frame of its own around the
+      // client's; a Wayland client's frame is the client's own surface.
+      if (w["decorated"].boolean && w["x11"].boolean) return {true, w["y"].Int() - w["fy"].Int()};
+      for (const TView& v : Views())
+        if (static_cast<TWindowId>(v.id) == window) return {false, v.frame_top};
+    }
+  throw std::runtime_error("the program's window is gone from the shell's windows");
+}
+
+void TGnomeShell::OnWindow(long id, const std::string& statement) {
+  Eval("(() => { const w = global.get_window_actors().map(a => a.meta_window).find(w => w.get_id() == " +
+       std::to_string(id) + "); if (!w) throw new Error('no window " + std::to_string(id) + "'); " + statement +
+       "; return 0; })()");
+}
+
+void TGnomeShell::FocusView(const TView& view) { OnWindow(view.id, "w.activate(global.get_current_time())"); }
+
+void TGnomeShell::CloseView(const TView& view) { OnWindow(view.id, "w.delete(global.get_current_time())"); }
+
+void TGnomeShell::ResizeView(const TView& view, int width, int height) {
+  OnWindow(view.id, "const f = w.get_frame_rect(); w.move_resize_frame(true, f.x, f.y, " +
+                        std::to_string(width + view.frame_width) + ", " + std::to_string(height + view.frame_height) +
+                        ")");
+}
+
+void TGnomeShell::FullScreenView(const TView& view, bool on) {
+  OnWindow(view.id, on ? "w.make_fullscreen()" : "w.unmake_fullscreen()");
+}
+
+void TGnomeShell::MaximizeView(const TView& view) { OnWindow(view.id, "w.maximize(Meta.MaximizeFlags.BOTH)"); }
+
+// Mutter's virtual pointer moves only by steps; each step is checked
+// against where the shell then has the pointer, so that no acceleration
+// or clamp can put it elsewhere.
+void TGnomeShell::MovePointer(int x, int y) {
+  for (int tries = 0; tries < 10; ++tries) {
+    const TJson at = ParseJson(Eval("global.get_pointer()"));
+    const int dx = x - at.items.at(0).Int(), dy = y - at.items.at(1).Int();
+    if (dx == 0 && dy == 0) return;
+    g_variant_unref(Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                         "NotifyPointerMotionRelative", g_variant_new("(dd)", double(dx), double(dy))));
+    WaitUntil(
+        [&] {
+          const TJson now = ParseJson(Eval("global.get_pointer()"));
+          return now.items.at(0).Int() != x - dx || now.items.at(1).Int() != y - dy;
+        },
+        1s);
+  }
+  throw std::runtime_error("the shell's pointer would not go to " + std::to_string(x) + ", " + std::to_string(y));
+}
+
+void TGnomeShell::Button(unsigned button, bool down) {
+  // Linux's codes: BTN_LEFT, BTN_MIDDLE, BTN_RIGHT.
+  const int code = button == 2 ? 274 : button == 3 ? 273 : 272;
+  g_variant_unref(Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                       "NotifyPointerButton", g_variant_new("(ib)", code, gboolean(down))));
+}
+
+void TGnomeShell::Key(const std::string& keysym, bool down) {
+  const KeySym sym = XStringToKeysym(keysym.c_str());
+  if (sym == NoSymbol) throw std::logic_error("no key is named " + keysym);
+  g_variant_unref(Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                       "NotifyKeyboardKeysym", g_variant_new("(ub)", guint32(sym), gboolean(down))));
+}
+
+// A round trip through the shell's main loop, behind what was sent.
+void TGnomeShell::Sync() { Eval("0"); }
+
+std::vector<std::uint32_t> TGnomeShell::Grab(int x, int y, int width, int height) {
+  std::error_code none;
+  std::filesystem::remove(shot_, none);
+  GVariant* answer = Call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
+                          "ScreenshotArea", g_variant_new("(iiiibs)", x, y, width, height, FALSE, shot_.c_str()));
+  gboolean ok = FALSE;
+  const gchar* used = nullptr;
+  g_variant_get(answer, "(b&s)", &ok, &used);
+  const std::string file = used;
+  g_variant_unref(answer);
+  if (!ok) throw std::runtime_error("the shell took no screenshot of " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " at " + std::to_string(x) + "," + std::to_string(y));
+  int w = 0, h = 0;
+  auto pixels = ReadPng(file, w, h);
+  if (w != width || h != height)
+    throw std::runtime_error("the shell's screenshot is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
+                             std::to_string(width) + "x" + std::to_string(height));
+  return pixels;
+}
+
+std::size_t TGnomeShell::TopLevelsShown() {
+  std::size_t shown = 0;
+  for (const TView& v : Views()) shown += v.visible;
+  return shown + (Eval("Main.actionMode === Shell.ActionMode.POPUP") == "true");
+}
+
+TDesktopDriver& TGnomeShell::X() {
+  if (!x_) throw std::logic_error("X's alone: a Wayland client has none (the pairing's record says so)");
+  return *x_;
+}
+
+unsigned long TGnomeShell::XWindow(TWindowId window) {
+  Views();
+  const auto found = x_windows_.find(static_cast<long>(window));
+  if (found == x_windows_.end()) throw std::runtime_error("the shell has no X window for the program's");
+  return found->second;
+}
+
+std::pair<std::string, std::string> TGnomeShell::TextProperty(TWindowId window, const char* name) {
+  return X().TextProperty(XWindow(window), name);
+}
+
+void TGnomeShell::SendMessage(TWindowId window, const char* type, const std::vector<long>& data, bool to_window_manager) {
+  X().SendMessage(XWindow(window), type, data, to_window_manager);
+}
+
+std::vector<std::pair<int, int>> TGnomeShell::IconSizes(TWindowId window) { return X().IconSizes(XWindow(window)); }
+
+void TGnomeShell::Move(TWindowId window, int x, int y) { X().Move(XWindow(window), x, y); }
+
+TWindowId TGnomeShell::GoneWindow() { return X().GoneWindow(); }
+
+}  // namespace e2e
