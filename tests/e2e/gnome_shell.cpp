@@ -113,17 +113,25 @@ TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int he
     if (!WaitUntil([&] { return std::filesystem::exists(session_bus) || HasEnded(namespace_); }, 30s) ||
         HasEnded(namespace_))
       throw std::runtime_error("the shell's session bus did not come up:\n" + ReadFile(log_));
-    GError* error = nullptr;
-    bus_ = g_dbus_connection_new_for_address_sync(
-        ("unix:path=" + session_bus).c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error);
-    if (!bus_) {
-      const std::string why = error->message;
-      g_error_free(error);
-      throw std::runtime_error("cannot join the shell's session bus: " + why);
-    }
+    // The bus listens once its socket's file is there, but the file may
+    // be seen a moment before.
+    std::string why;
+    WaitUntil(
+        [&] {
+          GError* error = nullptr;
+          bus_ = g_dbus_connection_new_for_address_sync(
+              ("unix:path=" + session_bus).c_str(),
+              static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+              nullptr, nullptr, &error);
+          if (!bus_) {
+            why = error->message;
+            g_error_free(error);
+          }
+          return bus_ || HasEnded(namespace_);
+        },
+        10s);
+    if (!bus_) throw std::runtime_error("cannot join the shell's session bus: " + why);
     const bool up = WaitUntil(
         [&] {
           if (HasEnded(namespace_)) return true;
@@ -131,12 +139,14 @@ TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int he
             g_variant_unref(Call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties", "Get",
                                  g_variant_new("(ss)", "org.gnome.Shell", "ShellVersion"), 2000));
             return true;
-          } catch (const std::runtime_error&) {
+          } catch (const std::runtime_error& e) {
+            why = e.what();
             return false;
           }
         },
         60s);
-    if (!up || HasEnded(namespace_)) throw std::runtime_error("the shell did not come up:\n" + ReadFile(log_));
+    if (!up || HasEnded(namespace_))
+      throw std::runtime_error("the shell did not come up (" + why + "):\n" + ReadFile(log_));
     std::error_code none;
     for (const auto& entry : std::filesystem::directory_iterator(runtime, none)) {
       const std::string name = entry.path().filename();
@@ -177,9 +187,14 @@ TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int he
     g_variant_unref(session);
     g_variant_unref(
         Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session", "Start", nullptr));
-    // The seat has no keyboard until the first key, which is lost.
+    // The seat has no keyboard until the first key, which is lost, and no
+    // pointer until the first motion: Xwayland, which takes the pointer
+    // once the seat offers it, lost the first click of an X client.
     Key("Shift_L", true);
     Key("Shift_L", false);
+    for (const double step : {1.0, -1.0})
+      g_variant_unref(Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
+                           "NotifyPointerMotionRelative", g_variant_new("(dd)", step, step)));
   } catch (...) {
     Release();
     throw;
