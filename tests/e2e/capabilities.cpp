@@ -12,7 +12,7 @@ const char* NameOf(TProgramKind kind) {
 }
 
 bool ClicksInDoubt(TProgramKind kind, TDesktop desktop) {
-  return OnWine(kind) && (desktop == TDesktop::Weston || desktop == TDesktop::Gnome);
+  return OnWine(kind) && desktop == TDesktop::Weston;
 }
 
 std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient client, TNeed need,
@@ -93,9 +93,6 @@ std::optional<std::string> WhyNot(TProgramKind kind, TDesktop desktop, TClient c
       return "a Windows program's window is Wine's, and Wine names no desktop entry for it";
     case TNeed::ClicksLand:
       if (!ClicksInDoubt(kind, desktop) || clicks_tried.value_or(true)) return std::nullopt;
-      if (gnome)
-        return "under GNOME's shell, on two busy processors, clicks did not always land in a Windows program's "
-               "window, while its keys did: a press held on Start did not press it";
       return "Wine 8 drops the ConfigureNotify that weston's window manager sends once it has framed the window "
              "('ignoring old serial' under WINEDEBUG=+event,+x11drv), and then takes the client area to be where it "
              "was before the frame: a press held on Start did not press it";
