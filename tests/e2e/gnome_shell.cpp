@@ -313,7 +313,11 @@ void TGnomeShell::ResizeView(const TView& view, int width, int height) {
                         ")");
 }
 
+// An X client's window is asked as a pager asks, through _NET_WM_STATE:
+// asked through Eval, the shell twice in seven starts did not answer for
+// 20 s.
 void TGnomeShell::FullScreenView(const TView& view, bool on) {
+  if (view.type == "X11") return X().FullScreen(XWindow(static_cast<TWindowId>(view.id)), on);
   OnWindow(view.id, on ? "w.make_fullscreen()" : "w.unmake_fullscreen()");
 }
 
