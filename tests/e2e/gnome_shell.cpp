@@ -68,8 +68,28 @@ global.get_window_actors().map(a => {
 
 }  // namespace
 
+// Tried twice: on two busy processors a shell with its Xwayland was seen
+// not to answer at all in one start in about forty.
 TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int height)
     : scratch_(scratch), width_(width), height_(height) {
+  try {
+    Launch(x11);
+  } catch (const std::runtime_error& first) {
+    std::error_code none;
+    std::filesystem::remove_all(scratch + "/run", none);
+    std::filesystem::remove_all(scratch + "/home", none);
+    try {
+      Launch(x11);
+    } catch (const std::runtime_error& second) {
+      throw std::runtime_error(std::string("the shell did not come up, twice:\n") + first.what() + "\n" +
+                               second.what());
+    }
+  }
+}
+
+void TGnomeShell::Launch(bool x11) {
+  const std::string& scratch = scratch_;
+  const int width = width_, height = height_;
   const passwd* nobody = getpwnam("nobody");
   if (!nobody) throw std::runtime_error("the shell runs as nobody, and there is no such user");
   const std::string home = scratch + "/home", runtime = scratch + "/run";

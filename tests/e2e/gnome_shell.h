@@ -77,6 +77,9 @@ class TGnomeShell : public TCompositor {
   // unrefs (a GVariant). Throws with D-Bus's words.
   GVariant* Call(const char* destination, const char* path, const char* interface, const char* method,
                          GVariant* parameters, int timeout_ms = 20000);
+  // One start of the shell; throws, with everything of it ended, if it
+  // does not come up.
+  void Launch(bool x11);
   // Runs a statement on the window whose id is `id`.
   void OnWindow(long id, const std::string& statement);
   unsigned long XWindow(TWindowId window);
