@@ -368,16 +368,10 @@ std::optional<std::string> TBus::NextMessage(TDeadline deadline) {
 }
 
 std::optional<TReply> TBus::ReplyTo(std::uint32_t serial, TDeadline deadline) {
-  for (;;) {
-    const auto message = NextMessage(deadline);
-    if (!message) return std::nullopt;
-    const auto header = ReadHeader(*message);
-    if (!header) return std::nullopt;
-    // Signals, such as the name that Hello gives, come between.
-    if ((header->type != kMethodReturn && header->type != kError) || header->reply_serial != serial) continue;
-    if (header->type == kError) return std::nullopt;
-    return TReply(header->signature, message->substr(header->body), header->big_endian);
-  }
+  // Signals, such as the name that Hello gives, and other replies come between.
+  while (const auto incoming = Receive(deadline))
+    if (incoming->reply_to == serial) return incoming->reply;
+  return std::nullopt;
 }
 
 }  // namespace vcl::dbus
