@@ -6,6 +6,7 @@
 // the caller has asked the bus for.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,12 @@
 namespace vcl::dbus {
 
 using peer::TDeadline;
+
+// How long a bus is given for what the program asks of it at a time. A bus
+// answers each question in a millisecond or two, and a service that it
+// starts on demand (the accessibility registry, the portal) within about a
+// second on two busy processors.
+inline constexpr std::chrono::seconds kAnswerBound{2};
 
 // One place in a bus address (`unix:path=/run/user/1000/bus;...`), its
 // escapes undone. Of the transports, only Unix sockets are known here;

@@ -11,13 +11,9 @@
 namespace vcl::qt {
 namespace {
 
-using namespace std::chrono_literals;
 using dbus::TBus;
 using dbus::TDeadline;
 using dbus::TReply;
-
-// As for the start's other questions of the bus (desktop_buses.cpp).
-constexpr auto kBusBound = 2s;
 
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
@@ -72,7 +68,7 @@ struct TAppearanceWatch::TState {
 };
 
 void TAppearanceWatch::TState::Watch(const std::string& address) {
-  const std::shared_ptr<TBus> opened = TBus::Open(address, std::chrono::steady_clock::now() + kBusBound);
+  const std::shared_ptr<TBus> opened = TBus::Open(address, std::chrono::steady_clock::now() + dbus::kAnswerBound);
   {
     std::lock_guard lock(mutex);
     if (opened && !stopped) bus = opened;
@@ -81,7 +77,7 @@ void TAppearanceWatch::TState::Watch(const std::string& address) {
   // Which setting each question asked for; none is awaited when empty.
   std::map<std::uint32_t, const TSetting*> asked;
   const auto ask_all = [&] {
-    const TDeadline deadline = std::chrono::steady_clock::now() + kBusBound;
+    const TDeadline deadline = std::chrono::steady_clock::now() + dbus::kAnswerBound;
     for (const TSetting& setting : kSettingsRead)
       if (const auto serial = bus->Ask(kPortal, kPortalPath, kSettings, "Read", {setting.space, setting.key}, deadline))
         asked[*serial] = &setting;
@@ -91,7 +87,7 @@ void TAppearanceWatch::TState::Watch(const std::string& address) {
   bus->Ask("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
            {std::string("type='signal',sender='") + kPortal + "',path='" + kPortalPath + "',interface='" + kSettings +
             "',member='SettingChanged'"},
-           std::chrono::steady_clock::now() + kBusBound);
+           std::chrono::steady_clock::now() + dbus::kAnswerBound);
   ask_all();
   if (asked.empty()) return FirstAnswersIn();
   TAppearance said;

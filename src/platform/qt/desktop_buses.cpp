@@ -14,14 +14,8 @@
 namespace vcl::qt {
 namespace {
 
-using namespace std::chrono_literals;
 using dbus::TBus;
 using dbus::TDeadline;
-
-// For all the buses' questions together. A bus answers each in a
-// millisecond or two, and the registry, started on demand, within a
-// quarter of a second on two busy processors.
-constexpr auto kBusesBound = 2s;
 
 // Where a session has no bus: there is nothing to connect to, and libdbus
 // starts none.
@@ -89,7 +83,7 @@ TBusCheck::~TBusCheck() {
 }
 
 std::string TBusCheck::Silent(const TAsked& asked) {
-  const TDeadline deadline = std::chrono::steady_clock::now() + kBusesBound;
+  const TDeadline deadline = std::chrono::steady_clock::now() + dbus::kAnswerBound;
   // Named outright, the accessibility bus is the only one that Qt asks.
   if (asked.named)
     return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + Printable(*asked.named);
@@ -110,7 +104,7 @@ void TBusCheck::SetAsideSilentBuses() {
   if (asking_.joinable()) asking_.join();
   if (silent_.empty()) return;
   SayOnStderr(silent_ + " does not answer within " +
-              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kBusesBound).count()) +
+              std::to_string(dbus::kAnswerBound.count()) +
               " s; the window goes without a screen reader");
   unsetenv("AT_SPI_BUS_ADDRESS");
   setenv("DBUS_SESSION_BUS_ADDRESS", kNoBus, 1);
