@@ -57,9 +57,11 @@ if [ "${1:-}" != "--linux" ]; then
   lean="$lean orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng at-spi2-core"
   lean="$lean dbus-daemon libglib2.0-bin"
   # The desktop's colour schemes, told through the real Settings portal:
-  # its GTK backend over GNOME's dconf settings, its KDE backend over
-  # kdeglobals, and Breeze's schemes; without what they recommend
-  lean="$lean xdg-desktop-portal xdg-desktop-portal-gtk xdg-desktop-portal-kde dconf-service dconf-gsettings-backend"
+  # its GNOME and GTK backends over GNOME's dconf settings, both of which a
+  # GNOME session runs, its KDE backend over kdeglobals, and Breeze's
+  # schemes; without what they recommend
+  lean="$lean xdg-desktop-portal xdg-desktop-portal-gnome xdg-desktop-portal-gtk xdg-desktop-portal-kde"
+  lean="$lean dconf-service dconf-gsettings-backend"
   lean="$lean kde-style-breeze"
   # GNOME's shell, headless, as a desktop of the suite's; its driver asks
   # it over D-Bus through GIO; without what the shell recommends, which is
