@@ -80,6 +80,12 @@ TEST_F(Program, NothingOutsideHoldsTheWindowBack) {
          return TSetting{bus, {"DBUS_SESSION_BUS_ADDRESS=" + bus->address()}};
        },
        true, WentWithout("the session bus unix:path=" + runtime + "/stalling"), "the window after 25 s"},
+      {"a session bus whose socket is gone, as an ended session leaves its address",
+       [&] { return TSetting{nullptr, {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + runtime + "/gone"}}; }, true, "",
+       "the window, without a screen reader, and nothing said"},
+      {"AT_SPI_BUS_ADDRESS at a socket that is gone",
+       [&] { return TSetting{nullptr, {"AT_SPI_BUS_ADDRESS=unix:path=" + runtime + "/gone"}}; }, true, "",
+       "the window, without a screen reader, and nothing said"},
       {"the accessibility bus's launcher stopped", accessibility(TAccessibilitySession::kLauncher), true,
        WentWithout("the accessibility bus"), "the window after 50 s"},
       {"the accessibility registry stopped", accessibility(TAccessibilitySession::kRegistry), true,

@@ -82,8 +82,17 @@ TBusCheck::~TBusCheck() {
   if (asking_.joinable()) asking_.join();
 }
 
+// A bus that refuses the connection, or ends it, fails Qt's questions as
+// fast as it fails these: only one that leaves a question unanswered until
+// the deadline would hold the window back. Where there is none but a
+// refusal, Qt is left to go without the bus, as it does.
 std::string TBusCheck::Silent(const TAsked& asked) {
   const TDeadline deadline = std::chrono::steady_clock::now() + dbus::kAnswerBound;
+  const std::string failing = Failing(asked, deadline);
+  return std::chrono::steady_clock::now() < deadline ? "" : failing;
+}
+
+std::string TBusCheck::Failing(const TAsked& asked, TDeadline deadline) {
   // Named outright, the accessibility bus is the only one that Qt asks.
   if (asked.named)
     return AccessibilityAnswers(*asked.named, deadline) ? "" : "the accessibility bus " + Printable(*asked.named);

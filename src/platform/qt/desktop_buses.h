@@ -4,6 +4,7 @@
 // nothing, and the window waits for it.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -34,8 +35,11 @@ class TBusCheck {
     std::optional<std::string> session, named, x11;  // the buses' addresses
     bool always_on = false;                           // QT_LINUX_ACCESSIBILITY_ALWAYS_ON
   };
-  // The bus that did not answer, as the program names it; empty if all did.
+  // The bus that did not answer in time, as the program names it; empty
+  // if all did, or refused at once.
   static std::string Silent(const TAsked& asked);
+  // The first bus whose question failed, by the deadline or at once.
+  static std::string Failing(const TAsked& asked, std::chrono::steady_clock::time_point deadline);
 
   std::optional<std::string> session_;
   std::string silent_;
