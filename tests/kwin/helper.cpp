@@ -5,7 +5,8 @@
 //   key down|up KEYSYM      an XKB key name of the US layout (Tab, space, Shift_L)
 //   move X Y                the pointer, to a place in the layout's coordinates
 //   button down|up CODE     a Linux button code (BTN_LEFT is 272)
-//   grab X Y W H            "ok W H", then the area's pixels, 3 bytes each (RGB), row by row
+//   grab X Y W H SCALE      "ok W H", then the area's pixels in the output's own, SCALE of them
+//                           each way to a layout pixel, 3 bytes each (RGB), row by row
 //   script FILE             the KWin script in FILE loaded and run, and the one before it
 //                           unloaded; its print() goes to KWin's standard error
 #include <fcntl.h>
