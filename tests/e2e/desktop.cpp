@@ -54,8 +54,9 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
   if (client == TClient::Wayland && desktop != TDesktop::Sway && desktop != TDesktop::Weston &&
       desktop != TDesktop::Kde && desktop != TDesktop::Gnome)
     throw std::runtime_error(std::string("a Wayland client needs a compositor, and ") + NameOf(desktop) + " is none");
-  if (desktop != TDesktop::Sway && options.xwayland_beside)
-    throw std::runtime_error(std::string("an Xwayland beside is sway's here, not ") + NameOf(desktop) + "'s");
+  if (desktop != TDesktop::Sway && desktop != TDesktop::Gnome && options.xwayland_beside)
+    throw std::runtime_error(std::string("an Xwayland beside is sway's and GNOME's shell's here, not ") +
+                             NameOf(desktop) + "'s");
   if (desktop != TDesktop::Sway && desktop != TDesktop::Kde && options.scale != 1)
     throw std::runtime_error(std::string("an output's scale is sway's and KWin's here, not ") + NameOf(desktop) + "'s");
   if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
@@ -74,7 +75,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
       case TDesktop::Kde: StartKwin(client, devices, options.scale); break;
-      case TDesktop::Gnome: StartGnome(client); break;
+      case TDesktop::Gnome: StartGnome(client, options); break;
     }
   } catch (...) {
     Stop();
@@ -314,18 +315,21 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
                                     scratch_, x_driver_.get());
 }
 
-// The shell, and for an X client its Xwayland, which admits only who
-// holds its authority.
-void TDesktopSession::StartGnome(TClient client) {
-  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11);
+// The shell, and for an X client, or beside a Wayland client, its
+// Xwayland, which admits only who holds its authority.
+void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options) {
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside);
+  wayland_ = gnome_->socket();
+  if (!gnome_->x_display().empty()) x_authority_ = gnome_->x_authority();
   if (client == TClient::Wayland) {
     name_ = gnome_->socket();
+    beside_ = gnome_->x_display();
     setenv("WAYLAND_DISPLAY", name_.c_str(), 1);
     unsetenv("DISPLAY");
     return;
   }
   name_ = gnome_->x_display();
-  setenv("XAUTHORITY", gnome_->x_authority().c_str(), 1);
+  setenv("XAUTHORITY", x_authority_.c_str(), 1);
   Connect();
   gnome_->SetX(x_driver_.get());
 }

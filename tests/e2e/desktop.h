@@ -35,8 +35,9 @@ enum class TClient { X11, Wayland };
 
 // What a desktop is started with beyond its kind: its output's scale
 // (device pixels to a layout pixel each way; sway's and KWin's), and
-// for a Wayland client an Xwayland beside it, for other clients that need
-// X (a screen reader's keyboard map), which the program is not shown.
+// for a Wayland client an Xwayland beside it (sway's and GNOME's shell's),
+// for other clients that need X (a screen reader's keyboard map), which
+// the program is not shown.
 struct TDesktopOptions {
   int scale = 1;
   bool xwayland_beside = false;
@@ -64,6 +65,9 @@ class TDesktopSession {
   const std::string& name() const { return name_; }
   // The X display of the Xwayland beside a Wayland client; empty if none.
   const std::string& xwayland_beside() const { return beside_; }
+  // The authority file that an X client of the desktop's X display, or of
+  // the Xwayland beside, needs to be let in; empty where none is needed.
+  const std::string& x_authority() const { return x_authority_; }
   TDesktop desktop() const { return desktop_; }
   // A compositor's own: its Wayland socket's whole path, which a program
   // may be given beside the X display to choose between them, and its
@@ -93,7 +97,7 @@ class TDesktopSession {
   void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
   void StartKwin(TClient client, const TWaylandDevices& devices, int scale);
-  void StartGnome(TClient client);
+  void StartGnome(TClient client, const TDesktopOptions& options);
   void Connect();
   // Stops what was started, the newest first.
   void Stop();
@@ -106,6 +110,7 @@ class TDesktopSession {
   std::string scratch_;      // the desktop's own runtime and configuration directory
   std::string name_;
   std::string beside_;
+  std::string x_authority_;
   std::string wayland_;
   Display* display_ = nullptr;
   std::unique_ptr<TDesktopDriver> x_driver_;
