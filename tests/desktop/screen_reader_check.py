@@ -6,10 +6,11 @@ name, in the tab order.
     screen_reader_check.py [--log=FILE] DRIVER...
 
 DRIVER is the end-to-end driver's line entry point (e2e_drive) with its
-arguments: it starts the private desktop (an X server, or a headless sway
-with an Xwayland beside, for Orca) and the program on it, says the layout's
-texts (the window's title, the moves, the buttons in tab order) as the
-program's own layer reads them, and types at the program when told. This
+arguments: it starts the private desktop (an X server, a headless sway or
+GNOME's shell; beside a native program, an Xwayland for Orca) and the
+program on it, says the layout's texts (the window's title, the moves, the
+buttons in tab order) as the program's own layer reads them, and types at
+the program when told. This
 side is Orca's: a session bus of its own (dbus-run-session) with the
 accessibility bus on it, speech-dispatcher speaking through espeak-ng into
 ALSA's null device, and Orca, in a HOME and XDG directories that are removed
