@@ -57,8 +57,11 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
   if (desktop != TDesktop::Sway && desktop != TDesktop::Gnome && options.xwayland_beside)
     throw std::runtime_error(std::string("an Xwayland beside is sway's and GNOME's shell's here, not ") +
                              NameOf(desktop) + "'s");
-  if (desktop != TDesktop::Sway && desktop != TDesktop::Kde && options.scale != 1)
-    throw std::runtime_error(std::string("an output's scale is sway's and KWin's here, not ") + NameOf(desktop) + "'s");
+  if (desktop != TDesktop::Sway && desktop != TDesktop::Kde && desktop != TDesktop::Gnome && options.scale != 1)
+    throw std::runtime_error(std::string("an output's scale is sway's, KWin's and GNOME's here, not ") +
+                             NameOf(desktop) + "'s");
+  if (options.fractional != 0 && (desktop != TDesktop::Gnome || options.scale != 1 || options.fractional <= 1))
+    throw std::runtime_error("a fractional scale is GNOME's alone here, above 1, instead of a whole one");
   if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
     throw std::runtime_error("an output's scale is 1 or more, and an Xwayland beside is for a Wayland client");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";
@@ -316,9 +319,13 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
 }
 
 // The shell, and for an X client, or beside a Wayland client, its
-// Xwayland, which admits only who holds its authority.
+// Xwayland, which admits only who holds its authority. A program is
+// started once the Xwayland has taken the scale, which it learns after
+// the shell; and at a whole scale above 1 with Xft.dpi at the scale's
+// density, which GNOME's settings daemon publishes there.
 void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options) {
-  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside);
+  const double scale = options.fractional != 0 ? options.fractional : options.scale;
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale);
   wayland_ = gnome_->socket();
   if (!gnome_->x_display().empty()) x_authority_ = gnome_->x_authority();
   if (client == TClient::Wayland) {
@@ -332,6 +339,19 @@ void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options)
   setenv("XAUTHORITY", x_authority_.c_str(), 1);
   Connect();
   gnome_->SetX(x_driver_.get());
+  int width = 0;
+  const bool sized = WaitUntil(
+      [&] {
+        XWindowAttributes root{};
+        width = XGetWindowAttributes(display_, DefaultRootWindow(display_), &root) ? root.width : 0;
+        return width == gnome_->x_width();
+      },
+      20s);
+  if (!sized)
+    throw std::runtime_error("the shell's X screen stayed " + std::to_string(width) + " wide, not " +
+                             std::to_string(gnome_->x_width()));
+  if (options.fractional == 0 && options.scale > 1)
+    SetResources("Xft.dpi:\t" + std::to_string(96 * options.scale) + "\n");
 }
 
 void TDesktopSession::Connect() {

@@ -34,13 +34,16 @@ const char* NameOf(TDesktop desktop);
 enum class TClient { X11, Wayland };
 
 // What a desktop is started with beyond its kind: its output's scale
-// (device pixels to a layout pixel each way; sway's and KWin's), and
-// for a Wayland client an Xwayland beside it (sway's and GNOME's shell's),
-// for other clients that need X (a screen reader's keyboard map), which
-// the program is not shown.
+// (device pixels to a layout pixel each way; sway's, KWin's and GNOME's
+// shell's), and for a Wayland client an Xwayland beside it (sway's and
+// GNOME's shell's), for other clients that need X (a screen reader's
+// keyboard map), which the program is not shown. GNOME's shell alone
+// takes a fractional scale instead, one that its monitor offers exactly,
+// such as 1.502347469329834; its pixels are not read there.
 struct TDesktopOptions {
   int scale = 1;
   bool xwayland_beside = false;
+  double fractional = 0;
 };
 
 // One desktop, started by the constructor and ended by the destructor.
@@ -71,7 +74,7 @@ class TDesktopSession {
   TDesktop desktop() const { return desktop_; }
   // A compositor's own: its Wayland socket's whole path, which a program
   // may be given beside the X display to choose between them, and its
-  // runtime directory; empty for an X server.
+  // runtime directory (sway's, weston's and KWin's); empty for an X server.
   const std::string& wayland_socket() const { return wayland_; }
   const std::string& runtime() const { return runtime_; }
 

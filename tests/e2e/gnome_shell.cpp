@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -70,8 +71,13 @@ global.get_window_actors().map(a => {
 
 // Tried twice: on two busy processors a shell with its Xwayland was seen
 // not to answer at all in one start in about forty.
-TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int height)
-    : scratch_(scratch), width_(width), height_(height) {
+TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, double scale)
+    : scratch_(scratch),
+      scale_(scale),
+      width_(scale == 1 ? 1280 : 2560),
+      height_(scale == 1 ? 1024 : 1600),
+      stage_(scale == std::floor(scale) ? static_cast<int>(scale) : 1) {
+  if (scale < 1) throw std::logic_error("a monitor's scale is 1 or more");
   try {
     Launch(x11);
   } catch (const std::runtime_error& first) {
@@ -89,7 +95,6 @@ TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, int width, int he
 
 void TGnomeShell::Launch(bool x11) {
   const std::string& scratch = scratch_;
-  const int width = width_, height = height_;
   const passwd* nobody = getpwnam("nobody");
   if (!nobody) throw std::runtime_error("the shell runs as nobody, and there is no such user");
   const std::string home = scratch + "/home", runtime = scratch + "/run";
@@ -102,14 +107,21 @@ void TGnomeShell::Launch(bool x11) {
   }
   chmod(scratch.c_str(), 0755);
   const std::string session_bus = runtime + "/bus";
+  // Mutter reads its experimental features as it starts; the settings kept
+  // in the home's key file, which needs no settings service on the bus.
+  const std::string fractional = stage_ == 1 && scale_ != 1
+                                     ? "export GSETTINGS_BACKEND=keyfile && gsettings set org.gnome.mutter "
+                                       "experimental-features \"['scale-monitor-framebuffer']\" && "
+                                     : "";
   Write(scratch + "/system.conf", BusConfig("system", "unix:path=" + scratch + "/run/system_bus"));
   Write(scratch + "/session.conf", BusConfig("session", "unix:path=" + session_bus));
   const std::string as_nobody =
       "dbus-daemon --config-file=\"$S/system.conf\" --fork && dbus-daemon --config-file=\"$S/session.conf\" --fork && "
       "export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/system_bus "
-      "DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus && "
+      "DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus && " +
+      fractional +
       "exec gnome-shell --headless --wayland --unsafe-mode --virtual-monitor " +
-      std::to_string(width) + "x" + std::to_string(height) + (x11 ? "" : " --no-x11");
+      std::to_string(width_) + "x" + std::to_string(height_) + (x11 ? "" : " --no-x11");
   // As root in the namespaces: a /tmp of its own, with the scratch
   // directory in it again, so that the X sockets' directory is writable
   // and no X lock file outlives the shell; then as nobody, the buses and
@@ -196,6 +208,7 @@ void TGnomeShell::Launch(bool x11) {
     Eval("St.Settings.get().inhibit_animations(); Main.messageTray.bannerBlocked = true; 0");
     if (!WaitUntil([&] { return Eval("Main.layoutManager._startingUp") == "false"; }, 30s))
       throw std::runtime_error("the shell never finished starting:\n" + ReadFile(log_));
+    if (scale_ != 1) ApplyScale();
     Eval("Main.overview.hide(); 0");
     if (!WaitUntil([&] { return Eval("Main.overview.visible") == "false"; }, 20s))
       throw std::runtime_error("the shell stayed in its overview");
@@ -219,6 +232,69 @@ void TGnomeShell::Launch(bool x11) {
     Release();
     throw;
   }
+}
+
+// The monitor's current mode at the scale, which it must offer exactly:
+// mutter refuses 1.5 where it offers 1.502347469329834.
+void TGnomeShell::ApplyScale() {
+  constexpr const char* kDisplayConfig = "org.gnome.Mutter.DisplayConfig";
+  constexpr const char* kPath = "/org/gnome/Mutter/DisplayConfig";
+  GVariant* state = Call(kDisplayConfig, kPath, kDisplayConfig, "GetCurrentState", nullptr);
+  guint32 serial = 0;
+  GVariant* monitors = nullptr;
+  g_variant_get(state, "(u@a((ssss)a(siiddada{sv})a{sv})@a(iiduba(ssss)a{sv})@a{sv})", &serial, &monitors, nullptr,
+                nullptr);
+  g_variant_unref(state);
+  std::string connector, mode, offered;
+  bool offers = false;
+  if (g_variant_n_children(monitors) == 1) {
+    const gchar* name = nullptr;
+    GVariant* modes = nullptr;
+    g_variant_get_child(monitors, 0, "((&ssss)@a(siiddada{sv})a{sv})", &name, nullptr, nullptr, nullptr, &modes,
+                        nullptr);
+    connector = name;
+    GVariantIter iter;
+    g_variant_iter_init(&iter, modes);
+    const gchar* id = nullptr;
+    GVariant *scales = nullptr, *properties = nullptr;
+    while (g_variant_iter_next(&iter, "(&siidd@ad@a{sv})", &id, nullptr, nullptr, nullptr, nullptr, &scales,
+                               &properties)) {
+      gboolean current = FALSE;
+      g_variant_lookup(properties, "is-current", "b", &current);
+      if (current) {
+        mode = id;
+        gsize count = 0;
+        const auto* values = static_cast<const double*>(g_variant_get_fixed_array(scales, &count, sizeof(double)));
+        for (gsize i = 0; i < count; ++i) {
+          offers = offers || values[i] == scale_;
+          offered += (offered.empty() ? "" : ", ") + std::to_string(values[i]);
+        }
+      }
+      g_variant_unref(scales);
+      g_variant_unref(properties);
+    }
+    g_variant_unref(modes);
+  }
+  g_variant_unref(monitors);
+  if (mode.empty()) throw std::runtime_error("the shell's one monitor has no current mode");
+  if (!offers)
+    throw std::runtime_error("the shell's monitor offers no scale of " + std::to_string(scale_) + ", only " + offered);
+  // Temporary (1): nothing of it outlives the shell.
+  g_variant_unref(Call(kDisplayConfig, kPath, kDisplayConfig, "ApplyMonitorsConfig",
+                       g_variant_new_parsed("(%u, uint32 1, [(0, 0, %d, uint32 0, true, [(%s, %s, @a{sv} {})])], "
+                                            "@a{sv} {})",
+                                            serial, scale_, connector.c_str(), mode.c_str())));
+  const std::string now = Eval("global.display.get_monitor_scale(0)");
+  if (std::abs(std::stod(now) - scale_) > 1e-6)
+    throw std::runtime_error("the shell's monitor is at a scale of " + now + ", not " + std::to_string(scale_));
+}
+
+int TGnomeShell::x_width() const { return stage_ == 1 ? static_cast<int>(std::lround(width_ / scale_)) : width_; }
+
+int TGnomeShell::Scale() {
+  if (stage_ == 1 && scale_ != 1)
+    throw std::logic_error("at a fractional scale no whole number of the output's pixels makes a layout pixel");
+  return stage_;
 }
 
 TGnomeShell::~TGnomeShell() { Release(); }
@@ -276,6 +352,11 @@ std::string TGnomeShell::Eval(const std::string& script) {
 std::vector<TView> TGnomeShell::Views() {
   std::vector<TView> views;
   x_windows_.clear();
+  origins_.clear();
+  const int s = stage_;
+  // Stage pixels to layout ones, rounded down: at a scale a window may
+  // start between two layout pixels.
+  const auto layout = [s](int stage) { return stage >= 0 ? stage / s : -((-stage + s - 1) / s); };
   for (const TJson& w : ParseJson(Eval(kViews)).items) {
     if (!w["normal"].boolean) continue;
     TView v;
@@ -283,20 +364,22 @@ std::vector<TView> TGnomeShell::Views() {
     v.title = w["title"].text;
     v.app_id = w["app_id"].text;
     v.type = w["x11"].boolean ? "X11" : "Wayland";
-    v.x = w["x"].Int();
-    v.y = w["y"].Int();
-    v.width = w["width"].Int();
-    v.height = w["height"].Int();
     v.full_screen = w["full_screen"].boolean;
+    int x = w["x"].Int(), y = w["y"].Int(), width = w["width"].Int(), height = w["height"].Int();
     if (!w["x11"].boolean && !v.full_screen) {
-      v.x += kQtBorder;
-      v.y += kQtTitle;
-      v.width -= 2 * kQtBorder;
-      v.height -= kQtTitle + kQtBorder;
+      x += kQtBorder * s;
+      y += kQtTitle * s;
+      width -= 2 * kQtBorder * s;
+      height -= (kQtTitle + kQtBorder) * s;
     }
-    v.frame_width = w["fwidth"].Int() - v.width;
-    v.frame_height = w["fheight"].Int() - v.height;
-    v.frame_top = v.y - w["fy"].Int();
+    origins_[v.id] = {x, y};
+    v.x = layout(x);
+    v.y = layout(y);
+    v.width = width / s;
+    v.height = height / s;
+    v.frame_width = (w["fwidth"].Int() - width) / s;
+    v.frame_height = (w["fheight"].Int() - height) / s;
+    v.frame_top = (y - w["fy"].Int()) / s;
     v.focused = w["focused"].boolean;
     v.visible = v.placed = w["visible"].boolean;
     if (w["x11"].boolean) x_windows_[v.id] = std::stoul(w["xid"].text, nullptr, 16);
@@ -310,7 +393,7 @@ TDesktopDriver::TTitleBar TGnomeShell::TitleBar(TWindowId window) {
     if (static_cast<TWindowId>(w["id"].number) == window) {
       // Mutter decorates a window by a frame of its own around the
       // client's; a Wayland client's frame is the client's own surface.
-      if (w["decorated"].boolean && w["x11"].boolean) return {true, w["y"].Int() - w["fy"].Int()};
+      if (w["decorated"].boolean && w["x11"].boolean) return {true, (w["y"].Int() - w["fy"].Int()) / stage_};
       for (const TView& v : Views())
         if (static_cast<TWindowId>(v.id) == window) return {false, v.frame_top};
     }
@@ -329,8 +412,8 @@ void TGnomeShell::CloseView(const TView& view) { OnWindow(view.id, "w.delete(glo
 
 void TGnomeShell::ResizeView(const TView& view, int width, int height) {
   OnWindow(view.id, "const f = w.get_frame_rect(); w.move_resize_frame(true, f.x, f.y, " +
-                        std::to_string(width + view.frame_width) + ", " + std::to_string(height + view.frame_height) +
-                        ")");
+                        std::to_string((width + view.frame_width) * stage_) + ", " +
+                        std::to_string((height + view.frame_height) * stage_) + ")");
 }
 
 // An X client's window is asked as a pager asks, through _NET_WM_STATE:
@@ -345,14 +428,16 @@ void TGnomeShell::MaximizeView(const TView& view) { OnWindow(view.id, "w.maximiz
 
 // Mutter's virtual pointer moves only by steps; each step is checked
 // against where the shell then has the pointer, so that no acceleration
-// or clamp can put it elsewhere.
-void TGnomeShell::MovePointer(int x, int y) {
+// or clamp can put it elsewhere. A layout pixel is the stage's pixel at its
+// top left; mutter moves the pointer by a step times the scale.
+void TGnomeShell::MovePointer(int layout_x, int layout_y) {
+  const int x = layout_x * stage_, y = layout_y * stage_;
   for (int tries = 0; tries < 10; ++tries) {
     const TJson at = ParseJson(Eval("global.get_pointer()"));
     const int dx = x - at.items.at(0).Int(), dy = y - at.items.at(1).Int();
     if (dx == 0 && dy == 0) return;
     g_variant_unref(Call("org.gnome.Mutter.RemoteDesktop", remote_.c_str(), "org.gnome.Mutter.RemoteDesktop.Session",
-                         "NotifyPointerMotionRelative", g_variant_new("(dd)", double(dx), double(dy))));
+                         "NotifyPointerMotionRelative", g_variant_new("(dd)", double(dx) / stage_, double(dy) / stage_)));
     WaitUntil(
         [&] {
           const TJson now = ParseJson(Eval("global.get_pointer()"));
@@ -360,7 +445,8 @@ void TGnomeShell::MovePointer(int x, int y) {
         },
         1s);
   }
-  throw std::runtime_error("the shell's pointer would not go to " + std::to_string(x) + ", " + std::to_string(y));
+  throw std::runtime_error("the shell's pointer would not go to " + std::to_string(x) + ", " + std::to_string(y) +
+                           " on its stage");
 }
 
 void TGnomeShell::Button(unsigned button, bool down) {
@@ -381,22 +467,50 @@ void TGnomeShell::Key(const std::string& keysym, bool down) {
 void TGnomeShell::Sync() { Eval("0"); }
 
 std::vector<std::uint32_t> TGnomeShell::Grab(int x, int y, int width, int height) {
+  const int s = Scale();
+  return GrabStage(x * s, y * s, width * s, height * s);
+}
+
+std::vector<std::uint32_t> TGnomeShell::Pixels(TWindowId window, int x, int y, int width, int height) {
+  const int s = Scale();
+  Views();
+  const auto origin = origins_.find(static_cast<long>(window));
+  if (origin == origins_.end()) throw std::runtime_error("the program's window is gone from the shell's windows");
+  return GrabStage(origin->second.first + x * s, origin->second.second + y * s, width * s, height * s);
+}
+
+// The shell's screenshots take an area in layout pixels, and give the
+// stage's under it: the layout pixels around the rectangle, then cut to
+// it.
+std::vector<std::uint32_t> TGnomeShell::GrabStage(int x, int y, int width, int height) {
+  const int s = stage_;
+  const auto down = [s](int stage) { return stage >= 0 ? stage / s : -((-stage + s - 1) / s); };
+  const int left = down(x), top = down(y), across = down(x + width + s - 1) - left,
+            down_to = down(y + height + s - 1) - top;
   std::error_code none;
   std::filesystem::remove(shot_, none);
   GVariant* answer = Call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
-                          "ScreenshotArea", g_variant_new("(iiiibs)", x, y, width, height, FALSE, shot_.c_str()));
+                          "ScreenshotArea", g_variant_new("(iiiibs)", left, top, across, down_to, FALSE, shot_.c_str()));
   gboolean ok = FALSE;
   const gchar* used = nullptr;
   g_variant_get(answer, "(b&s)", &ok, &used);
   const std::string file = used;
   g_variant_unref(answer);
-  if (!ok) throw std::runtime_error("the shell took no screenshot of " + std::to_string(width) + "x" +
-                                    std::to_string(height) + " at " + std::to_string(x) + "," + std::to_string(y));
+  if (!ok) throw std::runtime_error("the shell took no screenshot of " + std::to_string(across) + "x" +
+                                    std::to_string(down_to) + " at " + std::to_string(left) + "," + std::to_string(top));
   int w = 0, h = 0;
-  auto pixels = ReadPng(file, w, h);
-  if (w != width || h != height)
+  const auto shot = ReadPng(file, w, h);
+  if (w != across * s || h != down_to * s)
     throw std::runtime_error("the shell's screenshot is " + std::to_string(w) + "x" + std::to_string(h) + ", not " +
-                             std::to_string(width) + "x" + std::to_string(height));
+                             std::to_string(across * s) + "x" + std::to_string(down_to * s));
+  if (s == 1) return shot;
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const int dx = x - left * s, dy = y - top * s;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      pixels.push_back(shot[static_cast<std::size_t>(row + dy) * static_cast<std::size_t>(w) +
+                            static_cast<std::size_t>(column + dx)]);
   return pixels;
 }
 
@@ -428,7 +542,8 @@ void TGnomeShell::SendMessage(TWindowId window, const char* type, const std::vec
 
 std::vector<std::pair<int, int>> TGnomeShell::IconSizes(TWindowId window) { return X().IconSizes(XWindow(window)); }
 
-void TGnomeShell::Move(TWindowId window, int x, int y) { X().Move(XWindow(window), x, y); }
+// The X screen is the stage: a scale's device pixels at a whole one.
+void TGnomeShell::Move(TWindowId window, int x, int y) { X().Move(XWindow(window), x * stage_, y * stage_); }
 
 TWindowId TGnomeShell::GoneWindow() { return X().GoneWindow(); }
 
