@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #include "kwin.h"
@@ -319,13 +320,12 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
 }
 
 // The shell, and for an X client, or beside a Wayland client, its
-// Xwayland, which admits only who holds its authority. A program is
-// started once the Xwayland has taken the scale, which it learns after
-// the shell; and at a whole scale above 1 with Xft.dpi at the scale's
-// density, which GNOME's settings daemon publishes there.
+// Xwayland, which admits only who holds its authority. A program is started once the Xwayland has taken
+// the scale, which it learns after the shell; and where GNOME's settings
+// daemon runs beside it, once that has published Xft.dpi.
 void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options) {
   const double scale = options.fractional != 0 ? options.fractional : options.scale;
-  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale);
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale, options.x_settings);
   wayland_ = gnome_->socket();
   if (!gnome_->x_display().empty()) x_authority_ = gnome_->x_authority();
   if (client == TClient::Wayland) {
@@ -350,8 +350,44 @@ void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options)
   if (!sized)
     throw std::runtime_error("the shell's X screen stayed " + std::to_string(width) + " wide, not " +
                              std::to_string(gnome_->x_width()));
-  if (options.fractional == 0 && options.scale > 1)
-    SetResources("Xft.dpi:\t" + std::to_string(96 * options.scale) + "\n");
+  if (options.fractional != 0 || options.scale == 1 || !options.x_settings) return;
+  const std::string dpi = "Xft.dpi:\t" + std::to_string(96 * options.scale) + "\n";
+  if (!WaitUntil(
+          [&] {
+            return WindowProperty(display_, DefaultRootWindow(display_), "RESOURCE_MANAGER", "STRING", 1 << 16)
+                       .bytes.find(dpi) != std::string::npos;
+          },
+          20s))
+    throw std::runtime_error("GNOME's settings daemon published no " + dpi);
+  // Mutter redraws its title bars at the scale once it has read the
+  // daemon's X settings, and a window it framed before then loses the
+  // bar's growth from its client area: a window of the driver's own is
+  // framed until its bar has the scale's height (about 18 layout rows
+  // unscaled, twice that at the scale), and gone before the program starts.
+  const Window probe = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 64, 64, 0, 0, 0);
+  const std::string title = "tsvetolov-probe-" + std::to_string(getpid());
+  XStoreName(display_, probe, title.c_str());
+  XMapWindow(display_, probe);
+  XSync(display_, False);
+  const auto shown = [&]() -> std::optional<TView> {
+    for (const TView& v : gnome_->Views())
+      if (v.title == title) return v;
+    return std::nullopt;
+  };
+  int rows = 0;
+  const bool scaled = WaitUntil(
+      [&] {
+        const auto view = shown();
+        rows = view ? gnome_->TitleBar(static_cast<TWindowId>(view->id)).height : 0;
+        return rows >= 20;
+      },
+      20s);
+  XDestroyWindow(display_, probe);
+  XSync(display_, False);
+  if (!scaled)
+    throw std::runtime_error("mutter's title bar over an X window stayed " + std::to_string(rows) +
+                             " layout rows high at a scale of " + std::to_string(options.scale));
+  if (!WaitUntil([&] { return !shown(); }, 20s)) throw std::runtime_error("the shell still shows " + title);
 }
 
 void TDesktopSession::Connect() {

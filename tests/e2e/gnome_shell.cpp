@@ -71,9 +71,10 @@ global.get_window_actors().map(a => {
 
 // Tried twice: on two busy processors a shell with its Xwayland was seen
 // not to answer at all in one start in about forty.
-TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, double scale)
+TGnomeShell::TGnomeShell(const std::string& scratch, bool x11, double scale, bool x_settings)
     : scratch_(scratch),
       scale_(scale),
+      x_settings_(x_settings),
       width_(scale == 1 ? 1280 : 2560),
       height_(scale == 1 ? 1024 : 1600),
       stage_(scale == std::floor(scale) ? static_cast<int>(scale) : 1) {
@@ -209,6 +210,8 @@ void TGnomeShell::Launch(bool x11) {
     if (!WaitUntil([&] { return Eval("Main.layoutManager._startingUp") == "false"; }, 30s))
       throw std::runtime_error("the shell never finished starting:\n" + ReadFile(log_));
     if (scale_ != 1) ApplyScale();
+    // Started by the shell, with its X display and authority.
+    if (x11 && x_settings_ && stage_ > 1) Eval("imports.misc.util.spawn(['/usr/libexec/gsd-xsettings']); 0");
     Eval("Main.overview.hide(); 0");
     if (!WaitUntil([&] { return Eval("Main.overview.visible") == "false"; }, 20s))
       throw std::runtime_error("the shell stayed in its overview");

@@ -31,10 +31,13 @@ class TGnomeShell : public TCompositor {
   // fall back to X. At a scale of 1 its monitor is 1280 x 1024; at any
   // other, 2560 x 1600, which offers 1, 2 and 3, and in mutter's logical
   // layout (scale-monitor-framebuffer) the fractional scales too, of
-  // which `scale` must be one exactly. Waits until it is up, at the
-  // scale, out of its overview, with its animations off and a keyboard on
-  // its seat. Throws, with its log, if it does not come up.
-  TGnomeShell(const std::string& scratch, bool x11, double scale = 1);
+  // which `scale` must be one exactly. With `x_settings`, at a whole
+  // scale above 1, GNOME's settings daemon for X clients beside its
+  // Xwayland, which publishes Xft.dpi at the scale's density and has
+  // mutter draw X windows' title bars at the scale. Waits until it is up,
+  // at the scale, out of its overview, with its animations off and a
+  // keyboard on its seat. Throws, with its log, if it does not come up.
+  TGnomeShell(const std::string& scratch, bool x11, double scale = 1, bool x_settings = true);
   ~TGnomeShell() override;
   TGnomeShell(const TGnomeShell&) = delete;
   TGnomeShell& operator=(const TGnomeShell&) = delete;
@@ -110,6 +113,7 @@ class TGnomeShell : public TCompositor {
   GDBusConnection* bus_ = nullptr;
   std::string remote_;  // the RemoteDesktop session's object
   double scale_ = 1;
+  bool x_settings_ = false;
   int width_ = 0, height_ = 0;  // the monitor's, in device pixels
   // Stage pixels to a layout pixel: the whole scale, or 1 in the logical
   // layout.
