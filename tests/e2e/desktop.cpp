@@ -63,6 +63,8 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
                              NameOf(desktop) + "'s");
   if (options.fractional != 0 && (desktop != TDesktop::Gnome || options.scale != 1 || options.fractional <= 1))
     throw std::runtime_error("a fractional scale is GNOME's alone here, above 1, instead of a whole one");
+  if (!options.x_settings && desktop != TDesktop::Gnome)
+    throw std::runtime_error("an X settings daemon is GNOME's alone here");
   if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
     throw std::runtime_error("an output's scale is 1 or more, and an Xwayland beside is for a Wayland client");
   char scratch[] = "/tmp/tsvetolov-desktop-XXXXXX";

@@ -49,6 +49,10 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
+// Stage pixels to layout ones, rounded down: at a scale a window may
+// start between two layout pixels.
+int Down(int stage, int scale) { return stage >= 0 ? stage / scale : -((-stage + scale - 1) / scale); }
+
 // Qt's own title bar over a Wayland window, which mutter does not draw:
 // three pixels at the sides and below, thirty above; none at full screen.
 constexpr int kQtBorder = 3, kQtTitle = 30;
@@ -357,9 +361,6 @@ std::vector<TView> TGnomeShell::Views() {
   x_windows_.clear();
   origins_.clear();
   const int s = stage_;
-  // Stage pixels to layout ones, rounded down: at a scale a window may
-  // start between two layout pixels.
-  const auto layout = [s](int stage) { return stage >= 0 ? stage / s : -((-stage + s - 1) / s); };
   for (const TJson& w : ParseJson(Eval(kViews)).items) {
     if (!w["normal"].boolean) continue;
     TView v;
@@ -376,8 +377,8 @@ std::vector<TView> TGnomeShell::Views() {
       height -= (kQtTitle + kQtBorder) * s;
     }
     origins_[v.id] = {x, y};
-    v.x = layout(x);
-    v.y = layout(y);
+    v.x = Down(x, s);
+    v.y = Down(y, s);
     v.width = width / s;
     v.height = height / s;
     v.frame_width = (w["fwidth"].Int() - width) / s;
@@ -487,9 +488,8 @@ std::vector<std::uint32_t> TGnomeShell::Pixels(TWindowId window, int x, int y, i
 // it.
 std::vector<std::uint32_t> TGnomeShell::GrabStage(int x, int y, int width, int height) {
   const int s = stage_;
-  const auto down = [s](int stage) { return stage >= 0 ? stage / s : -((-stage + s - 1) / s); };
-  const int left = down(x), top = down(y), across = down(x + width + s - 1) - left,
-            down_to = down(y + height + s - 1) - top;
+  const int left = Down(x, s), top = Down(y, s), across = Down(x + width + s - 1, s) - left,
+            down_to = Down(y + height + s - 1, s) - top;
   std::error_code none;
   std::filesystem::remove(shot_, none);
   GVariant* answer = Call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
