@@ -322,12 +322,14 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
 }
 
 // The shell, and for an X client, or beside a Wayland client, its
-// Xwayland, which admits only who holds its authority. A program is started once the Xwayland has taken
-// the scale, which it learns after the shell; and where GNOME's settings
-// daemon runs beside it, once that has published Xft.dpi.
+// Xwayland, which admits only who holds its authority. A program is
+// started once the Xwayland has taken the scale, which it learns after
+// the shell; and where GNOME's settings daemon runs beside it, once that
+// has published Xft.dpi.
 void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options) {
   const double scale = options.fractional != 0 ? options.fractional : options.scale;
-  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale, options.x_settings);
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale,
+                                         options.x_settings);
   wayland_ = gnome_->socket();
   if (!gnome_->x_display().empty()) x_authority_ = gnome_->x_authority();
   if (client == TClient::Wayland) {

@@ -36,11 +36,12 @@ enum class TClient { X11, Wayland };
 // What a desktop is started with beyond its kind: its output's scale
 // (device pixels to a layout pixel each way; sway's, KWin's and GNOME's
 // shell's), and for a Wayland client an Xwayland beside it (sway's and
-// GNOME's shell's), for other clients that need X (a screen reader's keyboard map), which the program
-// is not shown. GNOME's shell alone takes a fractional scale instead, one
-// that its monitor offers exactly, such as 1.502347469329834 (its pixels
-// are not read there); and at a whole scale above 1 its X clients have
-// GNOME's settings daemon for them beside, unless `x_settings` is false.
+// GNOME's shell's), for other clients that need X (a screen reader's
+// keyboard map), which the program is not shown. GNOME's shell alone
+// takes a fractional scale instead, one that its monitor offers exactly,
+// such as 1.502347469329834 (its pixels are not read there); and at a
+// whole scale above 1 its X clients have GNOME's settings daemon for them
+// beside, unless `x_settings` is false.
 struct TDesktopOptions {
   int scale = 1;
   bool xwayland_beside = false;
