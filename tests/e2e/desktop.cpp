@@ -61,8 +61,9 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
   if (desktop != TDesktop::Sway && desktop != TDesktop::Kde && desktop != TDesktop::Gnome && options.scale != 1)
     throw std::runtime_error(std::string("an output's scale is sway's, KWin's and GNOME's here, not ") +
                              NameOf(desktop) + "'s");
-  if (options.fractional != 0 && (desktop != TDesktop::Gnome || options.scale != 1 || options.fractional <= 1))
-    throw std::runtime_error("a fractional scale is GNOME's alone here, above 1, instead of a whole one");
+  if (options.fractional != 0 &&
+      ((desktop != TDesktop::Gnome && desktop != TDesktop::Kde) || options.scale != 1 || options.fractional <= 1))
+    throw std::runtime_error("a fractional scale is GNOME's and KWin's alone here, above 1, instead of a whole one");
   if (!options.x_settings && desktop != TDesktop::Gnome)
     throw std::runtime_error("an X settings daemon is GNOME's alone here");
   if (options.scale < 1 || (options.xwayland_beside && client != TClient::Wayland))
@@ -80,7 +81,9 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
         break;
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
-      case TDesktop::Kde: StartKwin(client, devices, options.scale); break;
+      case TDesktop::Kde:
+        StartKwin(client, devices, options.fractional != 0 ? options.fractional : options.scale);
+        break;
       case TDesktop::Gnome: StartGnome(client, options); break;
     }
   } catch (...) {
@@ -263,7 +266,7 @@ void TDesktopSession::StartSway(TClient client, const TWaylandDevices& devices, 
 // print() in its log. For an X client, its Xwayland, whose display is the
 // argument that KWin gave it; for a Wayland client none, so that nothing
 // can fall back to X.
-void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, int scale) {
+void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, double scale) {
   namespace fs = std::filesystem;
   chmod(scratch_.c_str(), 0700);
   const std::string bus = scratch_ + "/bus", log = scratch_ + "/kwin.log", home = scratch_ + "/home";
@@ -279,9 +282,6 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
   if (!WaitUntil([&] { return fs::exists(bus) || HasEnded(pids_.back()); }, 20s) || HasEnded(pids_.back()))
     throw std::runtime_error("KWin's session bus did not come up");
   const bool native = client == TClient::Wayland;
-  // KWin 5.27 enlarges its X clients' pixels at a scale: the X path is
-  // driven at 1 alone.
-  if (!native && scale != 1) throw std::runtime_error("KWin's X clients are driven at a scale of 1 alone");
   std::vector<std::string> command = {"sh", "-c", "exec \"$0\" \"$@\" >\"$KWIN_LOG\" 2>&1", kwin, "--virtual",
                                       "--socket", "wayland-kde", "--width", "1280", "--height", "1024",
                                       "--scale", std::to_string(scale)};
@@ -318,7 +318,7 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
   if (!WaitUntil([&] { return HasWindowManagerUp(display_); }, 20s))
     throw std::runtime_error("KWin's X window manager did not come up:\n" + ReadFile(log));
   native_ = std::make_unique<TKWin>(devices.kwin, scratch_ + "/wayland-kde", "unix:path=" + bus, compositor_, log,
-                                    scratch_, x_driver_.get());
+                                    scratch_, x_driver_.get(), scale);
 }
 
 // The shell, and for an X client, or beside a Wayland client, its

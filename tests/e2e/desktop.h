@@ -37,9 +37,10 @@ enum class TClient { X11, Wayland };
 // (device pixels to a layout pixel each way; sway's, KWin's and GNOME's
 // shell's), and for a Wayland client an Xwayland beside it (sway's and
 // GNOME's shell's), for other clients that need X (a screen reader's
-// keyboard map), which the program is not shown. GNOME's shell alone
-// takes a fractional scale instead, one that its monitor offers exactly,
-// such as 1.502347469329834 (its pixels are not read there); and at a
+// keyboard map), which the program is not shown. GNOME's shell and KWin
+// alone take a fractional scale instead, for GNOME's one that its monitor
+// offers exactly, such as 1.502347469329834 (pixels are not read there);
+// and at a
 // whole scale above 1 its X clients have GNOME's settings daemon for them
 // beside, unless `x_settings` is false.
 struct TDesktopOptions {
@@ -102,7 +103,7 @@ class TDesktopSession {
   void StartOpenbox();
   void StartWeston(TClient client);
   void StartSway(TClient client, const TWaylandDevices& devices, const TDesktopOptions& options);
-  void StartKwin(TClient client, const TWaylandDevices& devices, int scale);
+  void StartKwin(TClient client, const TWaylandDevices& devices, double scale);
   void StartGnome(TClient client, const TDesktopOptions& options);
   void Connect();
   // Stops what was started, the newest first.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,7 @@ std::string ReadLine(int fd) {
 }  // namespace
 
 TKWin::TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
-             const std::string& log, const std::string& scratch, TDesktopDriver* x, int scale)
+             const std::string& log, const std::string& scratch, TDesktopDriver* x, double scale)
     : socket_(socket), log_(log), scratch_(scratch), x_(x), kwin_(kwin), scale_(scale) {
   if (!WaitUntil([&] { return access(socket_.c_str(), F_OK) == 0 || HasEnded(kwin_); }, 20s) || HasEnded(kwin_))
     throw std::runtime_error("KWin did not come up:\n" + ReadFile(log_));
@@ -130,10 +131,18 @@ void TKWin::Button(unsigned button, bool down) {
 
 void TKWin::Key(const std::string& keysym, bool down) { Ask(std::string("key ") + (down ? "down " : "up ") + keysym); }
 
+int TKWin::Scale() {
+  if (scale_ != std::floor(scale_))
+    throw std::logic_error("at a fractional scale no whole number of the output's pixels makes a layout pixel");
+  if (x_ && scale_ != 1) throw std::logic_error("KWin enlarges an X client's pixels at a scale: they are not read");
+  return static_cast<int>(scale_);
+}
+
 std::vector<std::uint32_t> TKWin::Grab(int x, int y, int width, int height) {
+  const int scale = Scale();
   const std::string answer = Ask("grab " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) +
-                                 " " + std::to_string(height) + " " + std::to_string(scale_));
-  const int w = width * scale_, h = height * scale_;
+                                 " " + std::to_string(height) + " " + std::to_string(scale));
+  const int w = width * scale, h = height * scale;
   if (answer != "ok " + std::to_string(w) + " " + std::to_string(h))
     throw std::runtime_error("KWin's screenshot is not of the area asked for: " + answer);
   std::string rgb(3u * static_cast<std::size_t>(w * h), '\0');

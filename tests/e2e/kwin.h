@@ -29,7 +29,7 @@ class TKWin : public TCompositor {
   // else null, and the program finds the Wayland display alone. `scale` is
   // the output's, which KWin was started with.
   TKWin(const std::string& helper, const std::string& socket, const std::string& bus, pid_t kwin,
-        const std::string& log, const std::string& scratch, TDesktopDriver* x, int scale = 1);
+        const std::string& log, const std::string& scratch, TDesktopDriver* x, double scale);
   ~TKWin() override;
   TKWin(const TKWin&) = delete;
   TKWin& operator=(const TKWin&) = delete;
@@ -40,7 +40,9 @@ class TKWin : public TCompositor {
   void Button(unsigned button, bool down) override;
   void Key(const std::string& keysym, bool down) override;
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
-  int Scale() override { return scale_; }
+  // The whole scale, where pixels are read: not at a fractional one, nor
+  // at any but 1 for an X client, whose pixels KWin 5.27 enlarges.
+  int Scale() override;
   // KWin's own: the window activated, closed as Alt+F4 closes it, its frame
   // resized, put full screen or back, maximised both ways.
   void FocusView(const TView& view) override;
@@ -76,7 +78,7 @@ class TKWin : public TCompositor {
   int in_ = -1, out_ = -1;
   std::size_t log_read_ = 0;  // how much of KWin's log the scripts' answers have been looked for in
   int scripts_ = 0;
-  int scale_ = 1;
+  double scale_ = 1;
   // KWin's ids for its windows, which are UUIDs, as the driver's numbers:
   // an X client's X window, else a count.
   std::map<std::string, long> ids_;

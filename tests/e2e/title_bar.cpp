@@ -152,34 +152,41 @@ TEST_F(Program, WearsTheDesktopsTitleBarAtTheLeastCost) {
   }
 }
 
-// At GNOME's scales, given its Xwayland too, the window takes the
-// platform on which it shows at its size: at 2 it is native unless Xft.dpi
-// is 192, as GNOME's settings daemon publishes it, where it is an X
-// client laid out at twice the design under mutter's title bar; at a
+// At GNOME's and KWin's scales, given their Xwayland too, the window
+// takes the platform on which it shows at its size, under the desktop's
+// title bar where the desktop draws one. Under mutter at 2 it is native
+// unless Xft.dpi is 192, as GNOME's settings daemon publishes it, where it
+// is an X client laid out at twice the design under mutter's bar; at a
 // fractional scale, where mutter enlarges the X screen, an X client under
-// mutter's bar. The window's size is in the layout's pixels, twice that in
-// device pixels at 2.
-TEST_F(Program, TakesThePlatformThatShowsTheWindowAtItsSizeAtGnomesScales) {
+// mutter's bar. KWin draws the bar of a native window, so it is native
+// there at every scale. The window's size is in the layout's pixels.
+TEST_F(Program, TakesThePlatformThatShowsTheWindowAtItsSizeAtTheDesktopsScales) {
   if (auto why = Cannot({TNeed::OwnStart})) GTEST_SKIP() << *why;
   enum class TWay { Native, X11 };
   const struct {
     const char* what;
+    TDesktop desktop;
     TDesktopOptions options;
     TWay way;
+    bool desktops_bar;
   } rows[] = {
-      {"at 2, without the settings daemon's Xft.dpi", {.scale = 2, .x_settings = false}, TWay::Native},
-      {"at 2, with the settings daemon's Xft.dpi of 192", {.scale = 2}, TWay::X11},
-      {"at 1.502347469329834, in mutter's logical layout", {.fractional = 1.502347469329834}, TWay::X11},
+      {"GNOME at 2, without the settings daemon's Xft.dpi", TDesktop::Gnome, {.scale = 2, .x_settings = false},
+       TWay::Native, false},
+      {"GNOME at 2, with the settings daemon's Xft.dpi of 192", TDesktop::Gnome, {.scale = 2}, TWay::X11, true},
+      {"GNOME at 1.502347469329834, in mutter's logical layout", TDesktop::Gnome, {.fractional = 1.502347469329834},
+       TWay::X11, true},
+      {"KWin at 2", TDesktop::Kde, {.scale = 2}, TWay::Native, true},
+      {"KWin at 1.5", TDesktop::Kde, {.fractional = 1.5}, TWay::Native, true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     try {
-      TDesktopSession session(96, TDesktop::Gnome, TClient::X11, g_run.devices, row.options);
+      TDesktopSession session(96, row.desktop, TClient::X11, g_run.devices, row.options);
       TProgram started(session, g_run.command, kTitle, {"WAYLAND_DISPLAY=" + session.wayland_socket()});
       const bool native = row.way == TWay::Native;
       EXPECT_EQ(Maps(started.pid(), "/libqwayland-generic.so"), native) << "Qt's Wayland platform";
       EXPECT_EQ(Maps(started.pid(), "/libqxcb.so"), !native) << "Qt's X11 platform";
-      EXPECT_EQ(started.TitleBar().desktops, !native) << "mutter's title bar over an X window alone";
+      EXPECT_EQ(started.TitleBar().desktops, row.desktops_bar) << "the desktop's title bar";
       EXPECT_EQ(started.client_width(), geometry.client_width) << "the window's width in the layout's pixels";
       EXPECT_EQ(started.client_height(), geometry.client_height) << "the window's height in the layout's pixels";
     } catch (const std::exception& e) {
