@@ -81,9 +81,7 @@ TDesktopSession::TDesktopSession(int dpi, TDesktop desktop, TClient client, cons
         break;
       case TDesktop::Weston: StartWeston(client); break;
       case TDesktop::Sway: StartSway(client, devices, options); break;
-      case TDesktop::Kde:
-        StartKwin(client, devices, options.fractional != 0 ? options.fractional : options.scale);
-        break;
+      case TDesktop::Kde: StartKwin(client, devices, options.Output()); break;
       case TDesktop::Gnome: StartGnome(client, options); break;
     }
   } catch (...) {
@@ -327,9 +325,8 @@ void TDesktopSession::StartKwin(TClient client, const TWaylandDevices& devices, 
 // the shell; and where GNOME's settings daemon runs beside it, once that
 // has published Xft.dpi.
 void TDesktopSession::StartGnome(TClient client, const TDesktopOptions& options) {
-  const double scale = options.fractional != 0 ? options.fractional : options.scale;
-  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside, scale,
-                                         options.x_settings);
+  gnome_ = std::make_unique<TGnomeShell>(scratch_, client == TClient::X11 || options.xwayland_beside,
+                                         options.Output(), options.x_settings);
   wayland_ = gnome_->socket();
   if (!gnome_->x_display().empty()) x_authority_ = gnome_->x_authority();
   if (client == TClient::Wayland) {

@@ -48,6 +48,8 @@ struct TDesktopOptions {
   bool xwayland_beside = false;
   double fractional = 0;
   bool x_settings = true;
+  // The output's scale, whole or fractional.
+  double Output() const { return fractional != 0 ? fractional : scale; }
 };
 
 // One desktop, started by the constructor and ended by the destructor.

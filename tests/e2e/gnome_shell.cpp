@@ -298,11 +298,7 @@ void TGnomeShell::ApplyScale() {
 
 int TGnomeShell::x_width() const { return stage_ == 1 ? static_cast<int>(std::lround(width_ / scale_)) : width_; }
 
-int TGnomeShell::Scale() {
-  if (stage_ == 1 && scale_ != 1)
-    throw std::logic_error("at a fractional scale no whole number of the output's pixels makes a layout pixel");
-  return stage_;
-}
+int TGnomeShell::Scale() { return WholeScale(scale_); }
 
 TGnomeShell::~TGnomeShell() { Release(); }
 

@@ -65,9 +65,7 @@ class TGnomeShell : public TCompositor {
   // Read at the window's own device pixels, wherever the shell put it.
   std::vector<std::uint32_t> Pixels(TWindowId window, int x, int y, int width, int height) override;
   std::vector<std::uint32_t> Grab(int x, int y, int width, int height) override;
-  // The whole scale; a fractional one gives no whole number of the
-  // output's pixels to a layout pixel, and the shell's pixels are not read
-  // there.
+  // The whole scale; at a fractional one the shell's pixels are not read.
   int Scale() override;
   void FocusView(const TView& view) override;
   void CloseView(const TView& view) override;

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -132,10 +131,8 @@ void TKWin::Button(unsigned button, bool down) {
 void TKWin::Key(const std::string& keysym, bool down) { Ask(std::string("key ") + (down ? "down " : "up ") + keysym); }
 
 int TKWin::Scale() {
-  if (scale_ != std::floor(scale_))
-    throw std::logic_error("at a fractional scale no whole number of the output's pixels makes a layout pixel");
   if (x_ && scale_ != 1) throw std::logic_error("KWin enlarges an X client's pixels at a scale: they are not read");
-  return static_cast<int>(scale_);
+  return WholeScale(scale_);
 }
 
 std::vector<std::uint32_t> TKWin::Grab(int x, int y, int width, int height) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,12 @@ extern char** environ;
 namespace e2e {
 
 using namespace std::chrono_literals;
+
+int TCompositor::WholeScale(double scale) {
+  if (scale != std::floor(scale))
+    throw std::logic_error("at a fractional scale no whole number of the output's pixels makes a layout pixel");
+  return static_cast<int>(scale);
+}
 
 TWindowId TCompositor::FindWindow(const std::string& title, const std::set<TWindowId>& claimed) {
   // Taken once placed where the compositor leaves it.

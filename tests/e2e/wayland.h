@@ -63,6 +63,11 @@ class TCompositor : public TDesktopDriver {
   virtual void FullScreenView(const TView& view, bool on) = 0;
   virtual void MaximizeView(const TView& view) = 0;
 
+  // A compositor's scale as Scale() gives it: a whole one; a fractional
+  // one gives no whole number of the output's pixels to a layout pixel,
+  // and throws.
+  static int WholeScale(double scale);
+
   // The driver's asks, through the views.
   TWindowId FindWindow(const std::string& title, const std::set<TWindowId>& claimed) override;
   std::string DescribeWindows() override;
