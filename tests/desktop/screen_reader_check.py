@@ -13,7 +13,7 @@ buttons in tab order) as the program's own layer reads them, and types at
 the program when told. This
 side is Orca's: a session bus of its own (dbus-run-session) with the
 accessibility bus on it, speech-dispatcher speaking through espeak-ng into
-ALSA's null device, and Orca, in a HOME and XDG directories that are removed
+/dev/null, and Orca, in a HOME and XDG directories that are removed
 afterwards. What Orca speaks is read from its debug file, its
 "SPEECH OUTPUT:" lines; --log keeps that file.
 
@@ -142,15 +142,21 @@ class Driver:
 
 
 def speech_dispatcher(tmp):
-    """speech-dispatcher in the foreground, its configuration private: espeak-ng,
-    played into ALSA's null device, since there is no sound card."""
+    """speech-dispatcher in the foreground, its configuration private:
+    espeak-ng's speech written to /dev/null, since there is no sound card.
+    Played by its own module into ALSA's null device, speech was seen to
+    hang under load, and Orca with it, waiting to interrupt it."""
     conf = os.path.join(tmp, "speech-dispatcher")
-    os.mkdir(conf)
-    for sub in ("modules", "clients"):
-        os.symlink(os.path.join("/etc/speech-dispatcher", sub), os.path.join(conf, sub))
+    os.makedirs(os.path.join(conf, "modules"))
+    os.symlink("/etc/speech-dispatcher/clients", os.path.join(conf, "clients"))
+    with open(os.path.join(conf, "modules", "espeak-ng-silent.conf"), "w") as f:
+        f.write('GenericExecuteSynth "printf %s \\\'$DATA\\\' | espeak-ng -v $VOICE --stdin --stdout >/dev/null"\n'
+                'GenericCmdDependency "espeak-ng"\nGenericLanguage "en" "en-us" "utf-8"\n'
+                'AddVoice "en" "MALE1" "en-us"\nDefaultVoice "en-us"\n')
     with open(os.path.join(conf, "speechd.conf"), "w") as f:
+        # A module opens a sound device as it starts, whatever it then does
         f.write('LogLevel 3\nLogDir "%s"\nAudioOutputMethod "alsa"\nAudioALSADevice "null"\n'
-                'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\n'
+                'AddModule "espeak-ng" "sd_generic" "espeak-ng-silent.conf"\nDefaultModule espeak-ng\n'
                 'Include "clients/*.conf"\n' % tmp)
     socket = os.path.join(os.environ["XDG_RUNTIME_DIR"], "speech-dispatcher", "speechd.sock")
     proc = subprocess.Popen(["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", conf],
